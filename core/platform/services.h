@@ -1,0 +1,99 @@
+// The effects the core may cause, behind one small interface. The core itself is
+// synchronous and deterministic; natively these are OpenSSL and in-memory fakes, in the
+// browser build they are the page's storage, clock and the audited npm crypto.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::platform {
+
+// Outcome of a storage write, as the web view's storage reports it.
+enum class SetStatus {
+  Ok,
+  QuotaExceeded,  // "QuotaExceededError", "NS_ERROR_DOM_QUOTA_REACHED", code 22 or 1014
+  Failed,         // any other error; `error` on the storage carries its text
+};
+
+struct SetResult {
+  SetStatus status = SetStatus::Ok;
+  std::string error;  // the storage's own error text when status != Ok
+  bool ok() const { return status == SetStatus::Ok; }
+};
+
+// A synchronous text key-value storage (local storage, session storage, the host's engine).
+class KeyValueStorage {
+ public:
+  virtual ~KeyValueStorage() = default;
+  virtual std::optional<std::string> getItem(std::string_view key) const = 0;
+  virtual SetResult setItem(std::string_view key, std::string_view value) = 0;
+  virtual SetResult removeItem(std::string_view key) = 0;
+  // Every key currently stored, in the storage's own enumeration order.
+  virtual std::vector<std::string> keys() const = 0;
+};
+
+// Local calendar time as the UI's time zone sees it.
+struct LocalDateTime {
+  int year = 1970, month = 1, day = 1;  // month 1..12
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+  int weekday = 4;  // 0 = Sunday
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual int64_t nowMillis() const = 0;                            // since the Unix epoch
+  virtual LocalDateTime toLocal(int64_t epochMillis) const = 0;     // in the local time zone
+};
+
+class Random {
+ public:
+  virtual ~Random() = default;
+  virtual void fill(uint8_t* out, size_t length) = 0;
+};
+
+// Primitives only; framing, key derivation and Base64 live in the core.
+class Crypto {
+ public:
+  virtual ~Crypto() = default;
+  virtual std::vector<uint8_t> md5(const uint8_t* data, size_t length) = 0;
+  virtual std::vector<uint8_t> sha256(const uint8_t* data, size_t length) = 0;
+  // AES-256-CBC with PKCS#7 padding. Decrypt returns nothing on bad padding/length.
+  virtual std::vector<uint8_t> aes256cbcEncrypt(const uint8_t key[32], const uint8_t iv[16],
+                                                const uint8_t* data, size_t length) = 0;
+  virtual std::optional<std::vector<uint8_t>> aes256cbcDecrypt(const uint8_t key[32],
+                                                               const uint8_t iv[16],
+                                                               const uint8_t* data,
+                                                               size_t length) = 0;
+};
+
+enum class LogLevel { Info, Warn, Error };
+
+class Log {
+ public:
+  virtual ~Log() = default;
+  virtual void write(LogLevel level, std::string_view line) = 0;
+};
+
+// Told after every mirrored change; the platform debounces and saves the mirror.
+class ChangeNotifier {
+ public:
+  virtual ~ChangeNotifier() = default;
+  virtual void recordChanged() = 0;
+};
+
+// Everything the core needs from the outside world, injected once.
+struct Services {
+  KeyValueStorage& local;
+  KeyValueStorage& session;
+  Clock& clock;
+  Random& random;
+  Crypto& crypto;
+  Log& log;
+  ChangeNotifier& notifier;
+};
+
+}  // namespace qv::platform

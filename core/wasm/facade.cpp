@@ -1,0 +1,59 @@
+// The embind surface of the core: a few typed functions plus one JSON dispatcher
+// (`call`) over the operation table that the rooms fill in.
+#include <emscripten/bind.h>
+
+#include <exception>
+#include <map>
+#include <string>
+
+#include "core/pos/rounding.h"
+#include "core/wasm/operations.h"
+
+namespace qv::wasm {
+namespace {
+
+std::map<std::string, Operation>& table() {
+  static std::map<std::string, Operation> operations;
+  return operations;
+}
+
+boost::json::value refusal(const std::string& reason) {
+  return boost::json::object{{"ok", false}, {"reason", reason}};
+}
+
+// JSON text in, JSON text out; never throws to the page.
+std::string call(const std::string& name, const std::string& argsJson) {
+  const auto found = table().find(name);
+  if (found == table().end()) {
+    return boost::json::serialize(refusal("Unknown core operation: " + name));
+  }
+  try {
+    boost::json::value args = argsJson.empty() ? boost::json::value(boost::json::object{})
+                                               : boost::json::parse(argsJson);
+    return boost::json::serialize(found->second(args));
+  } catch (const std::exception& e) {
+    return boost::json::serialize(refusal(e.what()));
+  }
+}
+
+std::string operationNames() {
+  boost::json::array names;
+  for (const auto& entry : table()) names.emplace_back(entry.first);
+  return boost::json::serialize(names);
+}
+
+}  // namespace
+
+bool registerOperation(const char* name, Operation operation) {
+  table()[name] = std::move(operation);
+  return true;
+}
+
+}  // namespace qv::wasm
+
+EMSCRIPTEN_BINDINGS(quovane_core) {
+  emscripten::function("roundMoney", &qv::pos::roundMoney);
+  emscripten::function("roundQuantity", &qv::pos::roundQuantity);
+  emscripten::function("call", &qv::wasm::call);
+  emscripten::function("operationNames", &qv::wasm::operationNames);
+}

@@ -1,0 +1,42 @@
+// Debian's Chromium driven by playwright-core (from web/node_modules), never a downloaded one.
+import { createRequire } from 'node:module';
+import { mkdtempSync, mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { repoRoot, artifactsDir, serveDist } from './server.mjs';
+
+const require = createRequire(join(repoRoot, 'web', 'package.json'));
+export const { chromium } = require('playwright-core');
+
+export const CHROMIUM_ARGS = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
+];
+
+export async function launchBrowser() {
+  return chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
+}
+
+/** A served web/dist plus a fresh browser context; call `done()` in an after hook. */
+export async function openApp({ viewport = { width: 1400, height: 860 }, colorScheme } = {}) {
+  const server = await serveDist();
+  const browser = await launchBrowser();
+  const context = await browser.newContext({ viewport, colorScheme, acceptDownloads: true });
+  const page = await context.newPage();
+  const consoleLines = [];
+  page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
+  page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
+  return {
+    server, browser, context, page, consoleLines, origin: server.origin,
+    async done() { await browser.close(); await server.close(); },
+  };
+}
+
+export function artifactPath(name) {
+  mkdirSync(artifactsDir, { recursive: true });
+  return join(artifactsDir, name);
+}
+
+export function tempDir(prefix = 'qv-') {
+  return mkdtempSync(join(tmpdir(), prefix));
+}
