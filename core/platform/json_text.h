@@ -1,0 +1,16 @@
+// JSON text as the page's own JSON.stringify writes it: numbers in their shortest
+// round-trip form without exponents in the usual range (176.4, not 1.764E2), no spaces,
+// members in stored order. Stored records and facade results use it so the stored
+// documents read the same whichever side wrote them.
+#pragma once
+
+#include <boost/json.hpp>
+
+#include <string>
+
+namespace qv::platform {
+
+std::string toJsonText(const boost::json::value& v);
+void appendJsonText(std::string& out, const boost::json::value& v);
+
+}  // namespace qv::platform
