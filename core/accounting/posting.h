@@ -1,0 +1,48 @@
+// Posting of point-of-sale activity into the book, and the one check every voucher passes
+// before it is added.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/accounting/records.h"
+#include "core/accounting/store.h"
+
+namespace qv::pos {
+struct PosTransaction;
+}  // namespace qv::pos
+
+namespace qv::accounting {
+
+// The only gate to the book: at least two entries, debits equal credits within half a cent,
+// a non-zero total, a ledger on every entry.
+Result validateEntries(const std::vector<VoucherEntry>& entries);
+
+// Told when the book could not store a posting, so checkout can warn the cashier while the
+// sale stands. Entries that fail validation are not a failure: they are simply not posted.
+inline constexpr std::string_view POSTING_NOT_STORED =
+    "The accounting entries could not be stored: storage is full or unavailable.";
+
+// Posts one recorded sale: a sales voucher and, when its items carry a cost, a cost-of-goods
+// journal. Vouchers an earlier posting of the same sale made are removed first. The vouchers
+// are dated with the sale's own local calendar date.
+Result postPOSTransaction(AccountingStore& store, const pos::PosTransaction& transaction);
+
+struct OpeningStock {
+  std::string product_id;
+  std::string product_name;
+  double qty = 0;
+  double cost = 0;
+  std::optional<std::string> date;  // YYYY-MM-DD; today's local date when absent
+};
+
+// Posts the opening-stock journal of a new product (stock against owner's capital),
+// replacing one posted earlier for the same product. Nothing when qty or cost is not above 0.
+Result postOpeningStock(AccountingStore& store, const OpeningStock& args);
+
+// The voucher date of a sale: its local date DD/MM/YYYY (or YYYY-MM-DD) written YYYY-MM-DD;
+// the calendar date of `created_at` when `date` is neither.
+std::string saleVoucherDate(std::string_view date, std::string_view createdAt);
+
+}  // namespace qv::accounting

@@ -1,0 +1,97 @@
+// The accounting book's store: groups, ledgers, vouchers and settings, each kept whole under
+// one key of the record store (dropping profile). Nothing is held between calls: every
+// operation reads the stored value, changes it and writes it back.
+//
+// Writes that storage refuses are logged by the record store and otherwise behave as if they
+// had succeeded, so callers that ignore outcomes keep working; the operations that posting
+// needs to report on also tell whether their writes were stored.
+#pragma once
+
+#include <boost/json.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/accounting/chart.h"
+#include "core/accounting/records.h"
+
+namespace qv::storage {
+class RecordStore;
+}  // namespace qv::storage
+
+namespace qv::accounting {
+
+template <class T>
+struct Stored {
+  T value;
+  bool stored = true;  // false: storage refused a write this operation needed
+};
+
+class AccountingStore {
+ public:
+  // Clock and random identifiers come from the record store's services.
+  explicit AccountingStore(storage::RecordStore& records) : records_(records) {}
+
+  // Groups, in creation order. Absent or unreadable: an empty list.
+  std::vector<Group> getGroups() const;
+  bool saveGroups(const std::vector<Group>& groups);
+  // `fields` gives name, parent_id, nature, is_pl, notes; a new id, is_default false and
+  // created_at now are filled in. Appended at the end.
+  Group addGroup(Group fields);
+  // Shallow merge into the group with that id; nothing happens when there is none. A new
+  // parent that would make the group its own ancestor is refused and nothing changes.
+  Result updateGroup(std::string_view id, const boost::json::object& patch);
+  [[nodiscard]] Result deleteGroup(std::string_view id);
+
+  // Ledgers, in creation order; the same rules as groups.
+  std::vector<Ledger> getLedgers() const;
+  bool saveLedgers(const std::vector<Ledger>& ledgers);
+  Ledger addLedger(Ledger fields);
+  void updateLedger(std::string_view id, const boost::json::object& patch);
+  [[nodiscard]] Result deleteLedger(std::string_view id);
+
+  // Vouchers, the most recently added first.
+  std::vector<Voucher> getVouchers() const;
+  bool saveVouchers(const std::vector<Voucher>& vouchers);
+  // Always consumes a serial of the voucher's type. `fields.number`, trimmed, is kept when
+  // not blank; otherwise the generated number is used. Inserted at the front.
+  Voucher addVoucher(Voucher fields) { return tryAddVoucher(std::move(fields)).value; }
+  Stored<Voucher> tryAddVoucher(Voucher fields);
+  // Shallow merge; id, created_at and source stay unless the patch names them.
+  void updateVoucher(std::string_view id, const boost::json::object& patch);
+  void deleteVoucher(std::string_view id);
+  // Removes every voucher whose source and source_ref both equal the arguments.
+  bool deleteVouchersBySource(std::string_view source, std::string_view sourceRef);
+
+  // The defaults overlaid with what is stored.
+  AccountingSettings getAccountingSettings() const;
+  // Overlays `patch` on the current settings and stores the whole record. A patch that
+  // carries last_serials replaces every counter.
+  AccountingSettings saveAccountingSettings(const boost::json::object& patch);
+  // PREFIX-YYYYMMDD-NNNN from today's local date; consumes a serial of `type`.
+  std::string generateVoucherNumber(std::string_view type);
+  // What generateVoucherNumber(type) would return now; stores nothing.
+  std::string peekNextVoucherNumber(std::string_view type) const;
+
+  // Stores the default chart where it is missing: all groups when there are none, all
+  // ledgers when there are none, else the default ledgers whose ids are absent.
+  bool seedDefaultsIfNeeded();
+  // Replaces groups and ledgers by a fresh default chart; vouchers and settings stay.
+  bool resetChartOfAccounts();
+
+  // Today's local calendar date as YYYY-MM-DD (dates of new vouchers and opening stock).
+  std::string todayLocalDate() const;
+
+ private:
+  // The stored JSON, or null when absent or unreadable.
+  boost::json::value read(std::string_view key) const;
+  bool write(std::string_view key, boost::json::value value);
+  bool storeSettings(const AccountingSettings& settings);
+  std::string nowIso() const;
+  std::string newId();
+
+  storage::RecordStore& records_;
+};
+
+}  // namespace qv::accounting
