@@ -33,6 +33,14 @@ class KeyValueStorage {
   virtual SetResult removeItem(std::string_view key) = 0;
   // Every key currently stored, in the storage's own enumeration order.
   virtual std::vector<std::string> keys() const = 0;
+  // Replaces `out` with the value and answers true, or answers false when absent. Engines
+  // behind a language boundary override it to reuse `out`'s memory for megabyte values.
+  virtual bool readInto(std::string_view key, std::string& out) const {
+    auto value = getItem(key);
+    if (!value) return false;
+    out = std::move(*value);
+    return true;
+  }
 };
 
 // Local calendar time as the UI's time zone sees it.
@@ -55,19 +63,20 @@ class Random {
   virtual void fill(uint8_t* out, size_t length) = 0;
 };
 
-// Primitives only; framing, key derivation and Base64 live in the core.
+// Primitives only; framing, key derivation and Base64 live in the core. Outputs go into
+// caller-owned buffers so megabyte-sized values reuse memory instead of allocating afresh.
 class Crypto {
  public:
   virtual ~Crypto() = default;
-  virtual std::vector<uint8_t> md5(const uint8_t* data, size_t length) = 0;
-  virtual std::vector<uint8_t> sha256(const uint8_t* data, size_t length) = 0;
-  // AES-256-CBC with PKCS#7 padding. Decrypt returns nothing on bad padding/length.
-  virtual std::vector<uint8_t> aes256cbcEncrypt(const uint8_t key[32], const uint8_t iv[16],
-                                                const uint8_t* data, size_t length) = 0;
-  virtual std::optional<std::vector<uint8_t>> aes256cbcDecrypt(const uint8_t key[32],
-                                                               const uint8_t iv[16],
-                                                               const uint8_t* data,
-                                                               size_t length) = 0;
+  virtual void md5(const uint8_t* data, size_t length, uint8_t out[16]) = 0;
+  virtual void sha256(const uint8_t* data, size_t length, uint8_t out[32]) = 0;
+  // AES-256-CBC with PKCS#7 padding; `out` is replaced by the ciphertext.
+  virtual void aes256cbcEncrypt(const uint8_t key[32], const uint8_t iv[16], const uint8_t* data,
+                                size_t length, std::vector<uint8_t>& out) = 0;
+  // `out` is replaced by the plaintext; false on bad padding or a length that is no multiple
+  // of the block size.
+  virtual bool aes256cbcDecrypt(const uint8_t key[32], const uint8_t iv[16], const uint8_t* data,
+                                size_t length, std::vector<uint8_t>& out) = 0;
 };
 
 enum class LogLevel { Info, Warn, Error };

@@ -1,0 +1,213 @@
+#include "core/platform/browser_services.h"
+
+#include <emscripten/emscripten.h>
+
+#include <boost/json.hpp>
+
+#include <cstdlib>
+
+// Large values cross as bytes in WebAssembly memory (TextEncoder.encodeInto / TextDecoder),
+// never as embind strings: converting megabytes character by character costs tens of ms.
+
+EM_JS(int, qv_kv_fetch, (int area, const char* key, int keyLength), {
+  const platform = Module.qvPlatform;
+  const value = platform.storage(area).getItem(UTF8ToString(key, keyLength));
+  if (value === null || value === undefined) return -1;
+  platform.fetched = value;
+  return value.length;
+});
+
+// Encodes the fetched value into [out, out + capacity); -1 when it does not fit.
+EM_JS(int, qv_kv_take, (char* out, int capacity), {
+  const platform = Module.qvPlatform;
+  const value = platform.fetched;
+  const result = platform.encoder.encodeInto(value, HEAPU8.subarray(out, out + capacity));
+  if (result.read !== value.length) return -1;
+  platform.fetched = null;
+  return result.written;
+});
+
+// 0 stored, 1 storage full, 2 other failure (text kept for qv_kv_error).
+EM_JS(int, qv_kv_set, (int area, const char* key, int keyLength, const char* value,
+                       int valueLength), {
+  const platform = Module.qvPlatform;
+  return platform.setItem(area, UTF8ToString(key, keyLength),
+                          platform.decoder.decode(HEAPU8.subarray(value, value + valueLength)));
+});
+
+EM_JS(int, qv_kv_remove, (int area, const char* key, int keyLength), {
+  return Module.qvPlatform.removeItem(area, UTF8ToString(key, keyLength));
+});
+
+EM_JS(char*, qv_kv_error, (), { return stringToNewUTF8(Module.qvPlatform.lastError || ''); });
+
+EM_JS(char*, qv_kv_keys, (int area), {
+  return stringToNewUTF8(JSON.stringify(Module.qvPlatform.storage(area).keys()));
+});
+
+EM_JS(double, qv_now, (), { return Date.now(); });
+
+EM_JS(void, qv_to_local, (double millis, int* out), {
+  const d = new Date(millis);
+  const fields = [d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes(),
+                  d.getSeconds(), d.getMilliseconds(), d.getDay()];
+  HEAP32.set(fields, out >> 2);
+});
+
+EM_JS(void, qv_random, (uint8_t* out, int length), {
+  for (let i = 0; i < length; i += 65536) {
+    crypto.getRandomValues(HEAPU8.subarray(out + i, out + Math.min(length, i + 65536)));
+  }
+});
+
+EM_JS(void, qv_digest, (int which, const uint8_t* data, int length, uint8_t* out), {
+  const hash = which === 0 ? Module.qvPlatform.crypto.md5 : Module.qvPlatform.crypto.sha256;
+  HEAPU8.set(hash(HEAPU8.subarray(data, data + length)), out);
+});
+
+// Encrypt writes exactly the padded length into `out`; decrypt answers the plaintext length
+// or -1 on bad padding.
+EM_JS(int, qv_aes_cbc, (int encrypt, const uint8_t* key, const uint8_t* iv, const uint8_t* data,
+                        int length, uint8_t* out, int capacity), {
+  const c = Module.qvPlatform.crypto;
+  const args = [HEAPU8.slice(key, key + 32), HEAPU8.slice(iv, iv + 16),
+                HEAPU8.subarray(data, data + length), HEAPU8.subarray(out, out + capacity)];
+  try {
+    return (encrypt ? c.aesCbcEncrypt(...args) : c.aesCbcDecrypt(...args)).length;
+  } catch (e) {
+    if (encrypt) throw e;
+    return -1;
+  }
+});
+
+EM_JS(void, qv_log, (int level, const char* line, int length), {
+  const text = UTF8ToString(line, length);
+  (level === 0 ? console.info : level === 1 ? console.warn : console.error)(text);
+});
+
+EM_JS(void, qv_record_changed, (), { Module.qvPlatform.recordChanged(); });
+
+namespace qv::platform {
+namespace {
+
+std::string takeCString(char* text) {
+  std::string out(text);
+  std::free(text);
+  return out;
+}
+
+class BrowserStorage final : public KeyValueStorage {
+ public:
+  explicit BrowserStorage(int area) : area_(area) {}
+
+  std::optional<std::string> getItem(std::string_view key) const override {
+    std::string out;
+    if (!readInto(key, out)) return std::nullopt;
+    return out;
+  }
+
+  bool readInto(std::string_view key, std::string& out) const override {
+    const int units = qv_kv_fetch(area_, key.data(), static_cast<int>(key.size()));
+    if (units < 0) return false;
+    // Stored texts are Base64 (one byte per character); other text may need up to three.
+    out.resize(static_cast<size_t>(units));
+    int written = qv_kv_take(out.data(), units);
+    if (written < 0) {
+      out.resize(static_cast<size_t>(units) * 3);
+      written = qv_kv_take(out.data(), units * 3);
+    }
+    out.resize(static_cast<size_t>(written));
+    return true;
+  }
+
+  SetResult setItem(std::string_view key, std::string_view value) override {
+    const int status = qv_kv_set(area_, key.data(), static_cast<int>(key.size()), value.data(),
+                                 static_cast<int>(value.size()));
+    if (status == 0) return {};
+    return {status == 1 ? SetStatus::QuotaExceeded : SetStatus::Failed, takeCString(qv_kv_error())};
+  }
+
+  SetResult removeItem(std::string_view key) override {
+    if (qv_kv_remove(area_, key.data(), static_cast<int>(key.size())) == 0) return {};
+    return {SetStatus::Failed, takeCString(qv_kv_error())};
+  }
+
+  std::vector<std::string> keys() const override {
+    std::vector<std::string> out;
+    for (const auto& key : boost::json::parse(takeCString(qv_kv_keys(area_))).as_array()) {
+      out.emplace_back(key.as_string());
+    }
+    return out;
+  }
+
+ private:
+  int area_;
+};
+
+class BrowserClock final : public Clock {
+ public:
+  int64_t nowMillis() const override { return static_cast<int64_t>(qv_now()); }
+  LocalDateTime toLocal(int64_t epochMillis) const override {
+    int f[8];
+    qv_to_local(static_cast<double>(epochMillis), f);
+    return {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
+  }
+};
+
+class BrowserRandom final : public Random {
+ public:
+  void fill(uint8_t* out, size_t length) override { qv_random(out, static_cast<int>(length)); }
+};
+
+class BrowserCrypto final : public Crypto {
+ public:
+  void md5(const uint8_t* data, size_t length, uint8_t out[16]) override {
+    qv_digest(0, data, static_cast<int>(length), out);
+  }
+  void sha256(const uint8_t* data, size_t length, uint8_t out[32]) override {
+    qv_digest(1, data, static_cast<int>(length), out);
+  }
+  void aes256cbcEncrypt(const uint8_t key[32], const uint8_t iv[16], const uint8_t* data,
+                        size_t length, std::vector<uint8_t>& out) override {
+    out.resize(length / 16 * 16 + 16);
+    qv_aes_cbc(1, key, iv, data, static_cast<int>(length), out.data(),
+               static_cast<int>(out.size()));
+  }
+  bool aes256cbcDecrypt(const uint8_t key[32], const uint8_t iv[16], const uint8_t* data,
+                        size_t length, std::vector<uint8_t>& out) override {
+    if (length == 0 || length % 16 != 0) return false;
+    out.resize(length);
+    const int plain = qv_aes_cbc(0, key, iv, data, static_cast<int>(length), out.data(),
+                                 static_cast<int>(length));
+    if (plain < 0) return false;
+    out.resize(static_cast<size_t>(plain));
+    return true;
+  }
+};
+
+class ConsoleLog final : public Log {
+ public:
+  void write(LogLevel level, std::string_view line) override {
+    qv_log(static_cast<int>(level), line.data(), static_cast<int>(line.size()));
+  }
+};
+
+class MirrorNotifier final : public ChangeNotifier {
+ public:
+  void recordChanged() override { qv_record_changed(); }
+};
+
+}  // namespace
+
+Services& browserServices() {
+  static BrowserStorage local(0), session(1);
+  static BrowserClock clock;
+  static BrowserRandom random;
+  static BrowserCrypto crypto;
+  static ConsoleLog log;
+  static MirrorNotifier notifier;
+  static Services services{local, session, clock, random, crypto, log, notifier};
+  return services;
+}
+
+}  // namespace qv::platform

@@ -1,0 +1,17 @@
+// Calendar arithmetic on epoch milliseconds (proleptic Gregorian, no time-zone database).
+#pragma once
+
+#include <cstdint>
+
+#include "core/platform/services.h"
+
+namespace qv::platform {
+
+// The calendar time `offsetMinutes` east of UTC at the given instant.
+LocalDateTime localDateTimeAt(int64_t epochMillis, int offsetMinutes);
+
+// Milliseconds since the epoch of a UTC calendar time (month 1..12).
+int64_t epochMillisOf(int year, int month, int day, int hour = 0, int minute = 0,
+                      int second = 0, int millisecond = 0);
+
+}  // namespace qv::platform

@@ -1,0 +1,57 @@
+// An in-memory KeyValueStorage that behaves like the web view's local storage, including
+// its per-origin quota counted in UTF-16 characters of keys plus values, and that can be told
+// to fail chosen writes. Used by native tests and benchmarks.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/platform/services.h"
+
+namespace qv::platform {
+
+class MemoryStorage final : public KeyValueStorage {
+ public:
+  // The Chromium / WebKitGTK local-storage limit, in characters of keys plus values.
+  static constexpr size_t kBrowserQuota = 5'242'880;
+
+  explicit MemoryStorage(std::optional<size_t> quotaCharacters = std::nullopt)
+      : quota_(quotaCharacters) {}
+
+  std::optional<std::string> getItem(std::string_view key) const override;
+  SetResult setItem(std::string_view key, std::string_view value) override;
+  SetResult removeItem(std::string_view key) override;
+  std::vector<std::string> keys() const override;
+
+  // Quota in characters (nothing = unlimited). Writes that would exceed it fail with
+  // QuotaExceeded, as "QuotaExceededError".
+  void setQuota(std::optional<size_t> quotaCharacters) { quota_ = quotaCharacters; }
+  // Makes the storage full right now: the quota becomes what is already used.
+  void fillUp() { quota_ = usedCharacters(); }
+  // The n-th setItem from now (1 = the next one) fails with the given status and error text.
+  void failWrite(int n, SetStatus status = SetStatus::Failed,
+                 std::string error = "UnknownError: simulated write failure");
+  // Every removeItem fails from now on (until cleared with false).
+  void failRemovals(bool fail) { failRemovals_ = fail; }
+
+  size_t usedCharacters() const { return used_; }
+  size_t size() const { return items_.size(); }
+  int setCalls() const { return setCalls_; }
+  void clear();
+
+  // UTF-16 length of UTF-8 text, the unit browsers count quota in.
+  static size_t utf16Length(std::string_view utf8);
+
+ private:
+  std::map<std::string, std::string, std::less<>> items_;
+  std::optional<size_t> quota_;
+  size_t used_ = 0;
+  int setCalls_ = 0;
+  int failAtCall_ = 0;
+  SetResult injected_;
+  bool failRemovals_ = false;
+};
+
+}  // namespace qv::platform

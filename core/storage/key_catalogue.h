@@ -1,0 +1,30 @@
+// Which storage key behaves how. Every key of the program begins with "qv".
+#pragma once
+
+#include <string_view>
+
+namespace qv::storage {
+
+// How a key's record store operations treat unreadable values and failed writes.
+enum class AccessProfile {
+  Reclaiming,  // legacy JSON upgraded; storage full -> evict internal snapshots, oldest first
+  Dropping,    // legacy JSON upgraded; storage full -> write dropped and logged
+  Strict,      // undecryptable reads as absent; write failures raised to the caller
+};
+
+namespace keys {
+inline constexpr std::string_view kProgramPrefix = "qv";
+inline constexpr std::string_view kBackupPrefix = "qv_backup_";
+inline constexpr std::string_view kDeviceIdCache = "qv__device_mid";
+inline constexpr std::string_view kTheme = "qv-theme";
+inline constexpr std::string_view kAdminSession = "qv_admin_session";  // session storage
+}  // namespace keys
+
+AccessProfile profileFor(std::string_view key);
+
+inline bool isProgramKey(std::string_view key) { return key.starts_with(keys::kProgramPrefix); }
+inline bool isInternalSnapshotKey(std::string_view key) {
+  return key.starts_with(keys::kBackupPrefix);
+}
+
+}  // namespace qv::storage

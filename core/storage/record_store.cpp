@@ -1,0 +1,256 @@
+#include "core/storage/record_store.h"
+
+#include <boost/json.hpp>
+
+#include <algorithm>
+
+#include "core/storage/passphrase.h"
+
+namespace qv::storage {
+
+using platform::LogLevel;
+using platform::SetStatus;
+
+RecordStore::RecordStore(platform::Services& services)
+    : services_(services), cipher_(services.crypto, services.random) {}
+
+std::string RecordStore::joinCandidates(const std::vector<std::string>& candidates) {
+  std::string joined;
+  for (const auto& c : candidates) {
+    joined += c;
+    joined.push_back('\n');
+  }
+  return joined;
+}
+
+RecordStore::Pending* RecordStore::pendingFor(std::string_view key) {
+  for (auto& p : pending_) {
+    if (p.key == key) return &p;
+  }
+  return nullptr;
+}
+
+void RecordStore::remember(std::string_view key, const std::string& candidates,
+                           Decrypted value) {
+  if (!cacheEnabled_) return;
+  auto& entry = cache_[std::string(key)];
+  entry.stored = stored_;
+  entry.candidates = candidates;
+  entry.value = std::move(value);
+}
+
+void RecordStore::setCacheEnabled(bool enabled) {
+  cacheEnabled_ = enabled;
+  if (!enabled) cache_.clear();
+}
+
+std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
+  if (const Pending* pending = pendingFor(key)) {
+    if (!pending->text) return std::nullopt;
+    return Decrypted{std::make_shared<const std::string>(*pending->text), pending->parsed};
+  }
+  if (!services_.local.readInto(key, stored_) || stored_.empty()) return std::nullopt;
+
+  const auto candidates = passphraseCandidates(services_.local);
+  const std::string signature = joinCandidates(candidates);
+  if (cacheEnabled_) {
+    const auto hit = cache_.find(std::string(key));
+    if (hit != cache_.end() && hit->second.candidates == signature &&
+        hit->second.stored == stored_) {
+      return hit->second.value;
+    }
+  }
+  if (cipher_.decrypt(stored_, candidates, plaintext_)) {
+    Decrypted value{std::make_shared<const std::string>(plaintext_), nullptr};
+    remember(key, signature, value);
+    return value;
+  }
+
+  const AccessProfile profile = profileFor(key);
+  if (profile == AccessProfile::Strict) return std::nullopt;
+  boost::system::error_code ec;
+  boost::json::value legacy = boost::json::parse(stored_, ec);
+  if (ec) return std::nullopt;  // unreadable: left in place for the next write to replace
+
+  // A legacy plain value: answer it as is and keep it encrypted from now on. The upgrade is
+  // not a change of content, so the mirror is not told.
+  Decrypted value{std::make_shared<const std::string>(stored_),
+                  std::make_shared<const boost::json::value>(std::move(legacy))};
+  (void)encryptAndStore(key, *value.text, profile, value.parsed,
+                        /*quiet=*/profile == AccessProfile::Dropping);
+  return value;
+}
+
+std::optional<std::string> RecordStore::readRecord(std::string_view key) {
+  auto value = load(key);
+  if (!value) return std::nullopt;
+  return *value->text;
+}
+
+std::shared_ptr<const boost::json::value> RecordStore::readJson(std::string_view key) {
+  auto value = load(key);
+  if (!value) return nullptr;
+  if (value->parsed) return value->parsed;
+  boost::system::error_code ec;
+  auto parsed = std::make_shared<const boost::json::value>(boost::json::parse(*value->text, ec));
+  if (ec) return nullptr;
+  // Keep the parse for the next read of the same stored text.
+  if (Pending* pending = pendingFor(key)) {
+    pending->parsed = parsed;
+  } else if (const auto hit = cache_.find(std::string(key));
+             hit != cache_.end() && hit->second.value.text == value->text) {
+    hit->second.value.parsed = parsed;
+  }
+  return parsed;
+}
+
+bool RecordStore::writeRecord(std::string_view key, std::string_view recordText) {
+  return write(key, recordText, nullptr);
+}
+
+bool RecordStore::writeJson(std::string_view key, boost::json::value value) {
+  const std::string text = boost::json::serialize(value);
+  return write(key, text, std::make_shared<const boost::json::value>(std::move(value)));
+}
+
+bool RecordStore::write(std::string_view key, std::string_view recordText,
+                        std::shared_ptr<const boost::json::value> parsed) {
+  if (batchDepth_ > 0) {
+    if (Pending* pending = pendingFor(key)) {
+      pending->text = std::string(recordText);
+      pending->parsed = std::move(parsed);
+    } else {
+      pending_.push_back({std::string(key), std::string(recordText), std::move(parsed)});
+    }
+    return true;
+  }
+  return writeNow(key, recordText, std::move(parsed));
+}
+
+bool RecordStore::writeNow(std::string_view key, std::string_view recordText,
+                           std::shared_ptr<const boost::json::value> parsed) {
+  if (!encryptAndStore(key, recordText, profileFor(key), std::move(parsed), false)) return false;
+  services_.notifier.recordChanged();
+  return true;
+}
+
+bool RecordStore::storeEncrypted(std::string_view key, std::string_view recordText) {
+  return encryptAndStore(key, recordText, AccessProfile::Reclaiming, nullptr, false);
+}
+
+bool RecordStore::encryptAndStore(std::string_view key, std::string_view recordText,
+                                  AccessProfile profile,
+                                  std::shared_ptr<const boost::json::value> parsed, bool quiet) {
+  const auto candidates = passphraseCandidates(services_.local);
+  cipher_.encrypt(candidates.front(), recordText, stored_);
+  const platform::SetResult result = services_.local.setItem(key, stored_);
+  bool stored = result.ok();
+  if (!stored && !quiet) {
+    const bool full = result.status == SetStatus::QuotaExceeded;
+    switch (profile) {
+      case AccessProfile::Reclaiming:
+        if (full) {
+          stored = recoverSpace(key);
+        } else {
+          services_.log.write(LogLevel::Error, "[storage] setItem failed: " + result.error);
+        }
+        break;
+      case AccessProfile::Dropping:
+        services_.log.write(LogLevel::Error,
+                            full ? "[accounting-storage] localStorage quota exceeded writing " +
+                                       std::string(key)
+                                 : "[accounting-storage] setItem failed: " + result.error);
+        break;
+      case AccessProfile::Strict:
+        throw StorageWriteError(result.status, result.error);
+    }
+  }
+  if (stored) {
+    remember(key, joinCandidates(candidates),
+             {std::make_shared<const std::string>(recordText), std::move(parsed)});
+  }
+  return stored;
+}
+
+bool RecordStore::recoverSpace(std::string_view key) {
+  std::vector<std::string> snapshots;
+  for (auto& k : services_.local.keys()) {
+    if (isInternalSnapshotKey(k)) snapshots.push_back(std::move(k));
+  }
+  std::sort(snapshots.begin(), snapshots.end());  // oldest first while times have 13 digits
+  for (const auto& snapshot : snapshots) {
+    (void)services_.local.removeItem(snapshot);
+    cache_.erase(snapshot);
+    const platform::SetResult retry = services_.local.setItem(key, stored_);
+    if (retry.ok()) return true;
+    if (retry.status != SetStatus::QuotaExceeded) {
+      services_.log.write(LogLevel::Error, "[storage] setItem retry failed: " + retry.error);
+      return false;
+    }
+  }
+  services_.log.write(LogLevel::Error,
+                      "[storage] Quota exceeded and could not be reclaimed for key: " +
+                          std::string(key));
+  return false;
+}
+
+void RecordStore::removeRecord(std::string_view key) {
+  if (batchDepth_ > 0) {
+    if (Pending* pending = pendingFor(key)) {
+      pending->text.reset();
+      pending->parsed.reset();
+    } else {
+      pending_.push_back({std::string(key), std::nullopt, nullptr});
+    }
+    return;
+  }
+  (void)services_.local.removeItem(key);
+  cache_.erase(std::string(key));
+  services_.notifier.recordChanged();
+}
+
+std::string RecordStore::encryptValue(std::string_view recordText) {
+  std::string out;
+  cipher_.encrypt(storage::currentPassphrase(services_.local), recordText, out);
+  return out;
+}
+
+std::optional<std::string> RecordStore::decryptValue(std::string_view storedText) {
+  std::string out;
+  if (!cipher_.decrypt(storedText, passphraseCandidates(services_.local), out)) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+std::string RecordStore::currentPassphrase() const {
+  return storage::currentPassphrase(services_.local);
+}
+
+WriteBatch::WriteBatch(RecordStore& store) : store_(store) {
+  if (store_.batchDepth_++ == 0) store_.batchAbandoned_ = false;
+}
+
+WriteBatch::~WriteBatch() {
+  if (done_) return;
+  store_.batchAbandoned_ = true;
+  if (--store_.batchDepth_ == 0) store_.pending_.clear();
+}
+
+BatchResult WriteBatch::commit() {
+  done_ = true;
+  if (--store_.batchDepth_ > 0) return {};  // the outermost batch writes
+  auto pending = std::move(store_.pending_);
+  store_.pending_.clear();
+  if (store_.batchAbandoned_) return {false, {}};
+  for (auto& p : pending) {
+    if (p.text) {
+      if (!store_.writeNow(p.key, *p.text, std::move(p.parsed))) return {false, p.key};
+    } else {
+      store_.removeRecord(p.key);
+    }
+  }
+  return {};
+}
+
+}  // namespace qv::storage

@@ -1,0 +1,140 @@
+// The one path by which records are read and written: each value encrypted under the device
+// passphrase in local storage, legacy plain values upgraded, space reclaimed when the storage
+// is full, and the mirror told after every change.
+//
+//   storage::RecordStore store(services);
+//   auto products = store.readJson("qv_pos_products");       // nullptr when absent/unreadable
+//   if (!store.writeJson("qv_pos_products", std::move(list))) { /* not stored; say so */ }
+//
+// Several writes of one operation can be collected and written once per key at the end:
+//
+//   storage::WriteBatch batch(store);     // reads inside see the pending values
+//   ... store.writeJson(...) / removeRecord(...) ...
+//   auto result = batch.commit();         // destroyed uncommitted: nothing is written
+#pragma once
+
+#include <boost/json/value.hpp>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/platform/services.h"
+#include "core/storage/key_catalogue.h"
+#include "core/storage/value_cipher.h"
+
+namespace qv::storage {
+
+// A failed write of a key in the strict profile; what() is the storage's own error text.
+class StorageWriteError : public std::runtime_error {
+ public:
+  StorageWriteError(platform::SetStatus status, const std::string& error)
+      : std::runtime_error(error), status_(status) {}
+  platform::SetStatus status() const { return status_; }
+
+ private:
+  platform::SetStatus status_;
+};
+
+struct BatchResult {
+  bool ok = true;
+  std::string failedKey;  // the key whose write failed; keys after it were not written
+};
+
+class RecordStore {
+ public:
+  explicit RecordStore(platform::Services& services);
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+
+  // Record text under `key`, or nothing when absent, empty or unreadable. Never fails.
+  std::optional<std::string> readRecord(std::string_view key);
+  // Writes the encrypted record and tells the mirror. Reclaiming and dropping keys answer
+  // false on failure (after logging); strict keys throw StorageWriteError.
+  [[nodiscard]] bool writeRecord(std::string_view key, std::string_view recordText);
+  void removeRecord(std::string_view key);
+  // Encrypts and writes with the reclaiming rules but without telling the mirror.
+  [[nodiscard]] bool storeEncrypted(std::string_view key, std::string_view recordText);
+
+  std::string encryptValue(std::string_view recordText);
+  std::optional<std::string> decryptValue(std::string_view storedText);
+  std::string currentPassphrase() const;
+
+  // The record parsed as JSON; nullptr when absent, unreadable or not JSON. The value is
+  // shared with the store's cache: copy it before changing it.
+  std::shared_ptr<const boost::json::value> readJson(std::string_view key);
+  [[nodiscard]] bool writeJson(std::string_view key, boost::json::value value);
+
+  // Decrypted values are remembered by their exact stored text and passphrase candidates, so
+  // a changed value or passphrase is simply a miss. On by default.
+  void setCacheEnabled(bool enabled);
+
+  platform::Services& services() { return services_; }
+
+ private:
+  friend class WriteBatch;
+  struct Decrypted {
+    std::shared_ptr<const std::string> text;
+    std::shared_ptr<const boost::json::value> parsed;  // filled on first readJson
+  };
+  struct CacheEntry {
+    std::string stored;
+    std::string candidates;
+    Decrypted value;
+  };
+  struct Pending {
+    std::string key;
+    std::optional<std::string> text;  // nothing = removal
+    std::shared_ptr<const boost::json::value> parsed;
+  };
+
+  // Reads and decrypts, upgrading legacy plain values; nothing when unreadable.
+  std::optional<Decrypted> load(std::string_view key);
+  bool write(std::string_view key, std::string_view recordText,
+             std::shared_ptr<const boost::json::value> parsed);
+  bool writeNow(std::string_view key, std::string_view recordText,
+                std::shared_ptr<const boost::json::value> parsed);
+  // Encrypts and stores with the key's profile rules; answers whether it was stored.
+  // `quiet`: no space recovery and no logging (the dropping profile's legacy upgrade).
+  bool encryptAndStore(std::string_view key, std::string_view recordText, AccessProfile profile,
+                       std::shared_ptr<const boost::json::value> parsed, bool quiet);
+  bool recoverSpace(std::string_view key);
+  void remember(std::string_view key, const std::string& candidates, Decrypted value);
+  static std::string joinCandidates(const std::vector<std::string>& candidates);
+  Pending* pendingFor(std::string_view key);
+
+  platform::Services& services_;
+  ValueCipher cipher_;
+  std::string stored_;     // reused buffer for stored texts
+  std::string plaintext_;  // reused buffer for decrypted texts
+  bool cacheEnabled_ = true;
+  std::unordered_map<std::string, CacheEntry> cache_;
+
+  int batchDepth_ = 0;
+  bool batchAbandoned_ = false;
+  std::vector<Pending> pending_;
+};
+
+// Collects the writes of one operation and writes each key once, in first-write order, at
+// commit. Nested batches join the outermost one; a batch destroyed without commit (a refusal
+// or an exception) discards every pending write of the whole batch.
+class WriteBatch {
+ public:
+  explicit WriteBatch(RecordStore& store);
+  ~WriteBatch();
+  WriteBatch(const WriteBatch&) = delete;
+  WriteBatch& operator=(const WriteBatch&) = delete;
+
+  // Writes the pending keys in order and stops at the first failure.
+  [[nodiscard]] BatchResult commit();
+
+ private:
+  RecordStore& store_;
+  bool done_ = false;
+};
+
+}  // namespace qv::storage

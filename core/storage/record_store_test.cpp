@@ -1,0 +1,275 @@
+#include "core/storage/record_store.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include "core/platform/test_services.h"
+#include "core/storage/passphrase.h"
+
+namespace qv::storage {
+namespace {
+
+using platform::SetStatus;
+
+struct RecordStoreTest : ::testing::Test {
+  platform::TestServices env;
+  RecordStore store{env.services()};
+
+  std::string raw(std::string_view key) { return env.local.getItem(key).value_or("<absent>"); }
+  void cacheIdentifier(std::string_view id) {
+    ASSERT_TRUE(env.local.setItem(keys::kDeviceIdCache, scrambleIdentifier(id)).ok());
+  }
+  void putSnapshot(std::string_view millis, size_t size) {
+    ASSERT_TRUE(store.storeEncrypted("qv_backup_" + std::string(millis), std::string(size, 's')));
+  }
+};
+
+TEST_F(RecordStoreTest, WritesEncryptedAndReadsBack) {
+  ASSERT_TRUE(store.writeRecord("qv_pos_products", R"([{"name":"Tea"}])"));
+  EXPECT_TRUE(raw("qv_pos_products").starts_with("U2FsdGVkX1"));
+  EXPECT_EQ(store.readRecord("qv_pos_products"), R"([{"name":"Tea"}])");
+  EXPECT_EQ(env.notifier.count, 1);
+}
+
+TEST_F(RecordStoreTest, TwoWritesOfTheSameRecordStoreDifferentTexts) {
+  ASSERT_TRUE(store.writeRecord("qv_tax_settings", "{}"));
+  const std::string first = raw("qv_tax_settings");
+  ASSERT_TRUE(store.writeRecord("qv_tax_settings", "{}"));
+  EXPECT_NE(first, raw("qv_tax_settings"));
+}
+
+TEST_F(RecordStoreTest, RecordWrittenBeforeTheIdentifierIsCachedStaysReadable) {
+  EXPECT_EQ(store.currentPassphrase(), fallbackPassphrase());
+  ASSERT_TRUE(store.writeRecord("qv_pos_customers", "[1]"));
+  cacheIdentifier("3f2b9c1e-7a4d-4e8f-b1c2-d3e4f5a6b7c8");
+  EXPECT_EQ(store.currentPassphrase(), devicePassphrase("3f2b9c1e-7a4d-4e8f-b1c2-d3e4f5a6b7c8"));
+  EXPECT_EQ(store.readRecord("qv_pos_customers"), "[1]");
+  // New writes use the device passphrase: the fallback alone no longer opens them.
+  ASSERT_TRUE(store.writeRecord("qv_pos_customers", "[2]"));
+  ValueCipher cipher(env.crypto, env.random);
+  std::string out;
+  EXPECT_FALSE(cipher.decrypt(raw("qv_pos_customers"), {std::string(fallbackPassphrase())}, out));
+  EXPECT_EQ(store.readRecord("qv_pos_customers"), "[2]");
+}
+
+TEST_F(RecordStoreTest, RecordsOfAnotherDeviceReadAsNothingAndStayStored) {
+  cacheIdentifier("device-one");
+  ASSERT_TRUE(store.writeRecord("qv_pos_drafts", "[]"));
+  const std::string stored = raw("qv_pos_drafts");
+  cacheIdentifier("device-two");
+  EXPECT_EQ(store.readRecord("qv_pos_drafts"), std::nullopt);
+  EXPECT_EQ(raw("qv_pos_drafts"), stored);
+}
+
+TEST_F(RecordStoreTest, LegacyPlainJsonIsUpgradedExceptInTheStrictProfile) {
+  struct Case {
+    const char* key;
+    const char* legacy;
+    bool readable;
+  } cases[] = {
+      {"qv_pos_products", R"([{"name":"Tea"}])", true},  // reclaiming
+      {"qv_pos_serial_continuous", "17", true},          // a bare number is JSON
+      {"qv_acc_ledgers", R"([{"id":"led-cash"}])", true},  // dropping
+      {"qv_msg_email", R"({"host":"smtp"})", false},     // strict
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(env.local.setItem(c.key, c.legacy).ok());
+    const int notices = env.notifier.count;
+    if (c.readable) {
+      EXPECT_EQ(store.readRecord(c.key), c.legacy);
+      EXPECT_TRUE(raw(c.key).starts_with("U2FsdGVkX1"));  // upgraded in place
+      EXPECT_EQ(store.readRecord(c.key), c.legacy);        // and still the same record
+    } else {
+      EXPECT_EQ(store.readRecord(c.key), std::nullopt);
+      EXPECT_EQ(raw(c.key), c.legacy);
+    }
+    EXPECT_EQ(env.notifier.count, notices);  // reading never tells the mirror
+  }
+}
+
+TEST_F(RecordStoreTest, LegacyValueThatCannotBeUpgradedIsStillReturned) {
+  ASSERT_TRUE(env.local.setItem("qv_pos_products", "[1,2]").ok());
+  env.local.fillUp();
+  EXPECT_EQ(store.readRecord("qv_pos_products"), "[1,2]");
+  EXPECT_EQ(raw("qv_pos_products"), "[1,2]");
+}
+
+TEST_F(RecordStoreTest, UnreadableAndEmptyValuesReadAsNothingAndStayInPlace) {
+  ASSERT_TRUE(env.local.setItem("qv_pos_customers", "hello").ok());
+  ASSERT_TRUE(env.local.setItem("qv_pos_services", "").ok());
+  EXPECT_EQ(store.readRecord("qv_pos_customers"), std::nullopt);
+  EXPECT_EQ(store.readRecord("qv_pos_services"), std::nullopt);
+  EXPECT_EQ(store.readRecord("qv_pos_drafts"), std::nullopt);
+  EXPECT_EQ(raw("qv_pos_customers"), "hello");
+  EXPECT_EQ(raw("qv_pos_services"), "");
+  EXPECT_TRUE(env.log.entries.empty());
+}
+
+TEST_F(RecordStoreTest, StorageFullEvictsSnapshotsOldestFirstUntilTheWriteFits) {
+  putSnapshot("1700000000003", 300);
+  putSnapshot("1700000000001", 300);
+  putSnapshot("1700000000002", 300);
+  env.local.fillUp();
+  const int notices = env.notifier.count;
+  // Larger than the free space, smaller than what one snapshot frees.
+  ASSERT_TRUE(store.writeRecord("qv_pos_transactions", std::string(150, 't')));
+  EXPECT_EQ(raw("qv_backup_1700000000001"), "<absent>");
+  EXPECT_NE(raw("qv_backup_1700000000002"), "<absent>");
+  EXPECT_NE(raw("qv_backup_1700000000003"), "<absent>");
+  EXPECT_EQ(store.readRecord("qv_pos_transactions"), std::string(150, 't'));
+  EXPECT_EQ(env.notifier.count, notices + 1);
+  EXPECT_TRUE(env.log.entries.empty());
+}
+
+TEST_F(RecordStoreTest, StorageFullWithNothingToEvictFailsAndLogsTheKey) {
+  putSnapshot("1700000000001", 10);
+  ASSERT_TRUE(store.writeRecord("qv_pos_transactions", "[]"));
+  const std::string before = raw("qv_pos_transactions");
+  env.local.fillUp();
+  const int notices = env.notifier.count;
+  EXPECT_FALSE(store.writeRecord("qv_pos_transactions", std::string(2000, 'x')));
+  EXPECT_EQ(env.log.lines(),
+            std::vector<std::string>{
+                "[storage] Quota exceeded and could not be reclaimed for key: qv_pos_transactions"});
+  EXPECT_EQ(raw("qv_backup_1700000000001"), "<absent>");  // evicted in the attempt
+  EXPECT_EQ(raw("qv_pos_transactions"), before);
+  EXPECT_EQ(env.notifier.count, notices);
+}
+
+TEST_F(RecordStoreTest, RetryFailingForAnotherReasonStopsTheRecovery) {
+  putSnapshot("1700000000001", 10);
+  putSnapshot("1700000000002", 10);
+  env.local.fillUp();
+  env.local.failWrite(2, SetStatus::Failed, "InvalidStateError: gone");
+  EXPECT_FALSE(store.writeRecord("qv_pos_products", std::string(500, 'p')));
+  EXPECT_EQ(env.log.lines(),
+            std::vector<std::string>{"[storage] setItem retry failed: InvalidStateError: gone"});
+  EXPECT_NE(raw("qv_backup_1700000000002"), "<absent>");
+}
+
+TEST_F(RecordStoreTest, WriteFailuresAreLoggedPerProfile) {
+  struct Case {
+    const char* key;
+    SetStatus status;
+    const char* logged;  // nullptr: raised to the caller instead
+  } cases[] = {
+      {"qv_pos_products", SetStatus::Failed, "[storage] setItem failed: UnknownError: disk"},
+      {"qv_acc_vouchers", SetStatus::Failed, "[accounting-storage] setItem failed: UnknownError: disk"},
+      {"qv_acc_vouchers", SetStatus::QuotaExceeded,
+       "[accounting-storage] localStorage quota exceeded writing qv_acc_vouchers"},
+      {"qv_msg_sms", SetStatus::Failed, nullptr},
+      {"qv_msg_sms", SetStatus::QuotaExceeded, nullptr},
+  };
+  putSnapshot("1700000000001", 10);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + (c.status == SetStatus::Failed ? " failed" : " full"));
+    env.log.clear();
+    const int notices = env.notifier.count;
+    env.local.failWrite(1, c.status, "UnknownError: disk");
+    if (c.logged) {
+      EXPECT_FALSE(store.writeRecord(c.key, "[]"));
+      EXPECT_EQ(env.log.lines(), std::vector<std::string>{c.logged});
+    } else {
+      EXPECT_THROW((void)store.writeRecord(c.key, "[]"), StorageWriteError);
+      EXPECT_TRUE(env.log.entries.empty());
+    }
+    EXPECT_EQ(raw(c.key), "<absent>");
+    EXPECT_EQ(env.notifier.count, notices);
+  }
+  EXPECT_NE(raw("qv_backup_1700000000001"), "<absent>");  // only the reclaiming profile evicts
+}
+
+TEST_F(RecordStoreTest, StoreEncryptedDoesNotTellTheMirrorButRemoveDoes) {
+  ASSERT_TRUE(store.storeEncrypted("qv_backup_1700000000001", "{}"));
+  EXPECT_EQ(env.notifier.count, 0);
+  EXPECT_EQ(store.readRecord("qv_backup_1700000000001"), "{}");
+  store.removeRecord("qv_backup_1700000000001");
+  EXPECT_EQ(raw("qv_backup_1700000000001"), "<absent>");
+  EXPECT_EQ(env.notifier.count, 1);
+}
+
+TEST_F(RecordStoreTest, EncryptAndDecryptValueFollowThePassphrase) {
+  const std::string stored = store.encryptValue("{\"a\":1}");
+  EXPECT_EQ(store.decryptValue(stored), "{\"a\":1}");
+  cacheIdentifier("some-device");
+  EXPECT_EQ(store.decryptValue(stored), "{\"a\":1}");  // fallback is still a candidate
+  EXPECT_EQ(store.decryptValue("[1]"), std::nullopt);
+}
+
+TEST_F(RecordStoreTest, JsonReadsAreSharedUntilTheStoredTextChanges) {
+  ASSERT_TRUE(store.writeJson("qv_pos_products", boost::json::array{1, 2}));
+  const auto first = store.readJson("qv_pos_products");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(boost::json::serialize(*first), "[1,2]");
+  EXPECT_EQ(store.readJson("qv_pos_products"), first);  // same stored text: cached
+
+  // Changed behind the store's back (another writer, a restore): never stale.
+  ASSERT_TRUE(env.local.setItem("qv_pos_products", store.encryptValue("[3]")).ok());
+  EXPECT_EQ(boost::json::serialize(*store.readJson("qv_pos_products")), "[3]");
+  // A new passphrase changes the candidates: the old text is decrypted afresh.
+  cacheIdentifier("other-device");
+  EXPECT_EQ(boost::json::serialize(*store.readJson("qv_pos_products")), "[3]");
+  EXPECT_EQ(store.readJson("qv_pos_missing"), nullptr);
+  ASSERT_TRUE(env.local.setItem("qv_pos_drafts", store.encryptValue("not json")).ok());
+  EXPECT_EQ(store.readJson("qv_pos_drafts"), nullptr);
+}
+
+TEST_F(RecordStoreTest, BatchWritesEachKeyOnceAtCommit) {
+  ASSERT_TRUE(store.writeRecord("qv_pos_drafts", "[\"old\"]"));
+  const int setsBefore = env.local.setCalls();
+  const int noticesBefore = env.notifier.count;
+  {
+    WriteBatch batch(store);
+    ASSERT_TRUE(store.writeRecord("qv_pos_transactions", "[1]"));
+    ASSERT_TRUE(store.writeRecord("qv_pos_transactions", "[2,1]"));
+    store.removeRecord("qv_pos_drafts");
+    EXPECT_EQ(store.readRecord("qv_pos_transactions"), "[2,1]");  // sees its own writes
+    EXPECT_EQ(store.readRecord("qv_pos_drafts"), std::nullopt);
+    EXPECT_EQ(raw("qv_pos_transactions"), "<absent>");  // nothing stored yet
+    {
+      WriteBatch inner(store);  // joins the outer batch
+      ASSERT_TRUE(store.writeRecord("qv_pos_customers", "[\"c\"]"));
+      EXPECT_TRUE(inner.commit().ok);
+    }
+    EXPECT_EQ(raw("qv_pos_customers"), "<absent>");
+    EXPECT_TRUE(batch.commit().ok);
+  }
+  EXPECT_EQ(env.local.setCalls() - setsBefore, 2);
+  EXPECT_EQ(store.readRecord("qv_pos_transactions"), "[2,1]");
+  EXPECT_EQ(store.readRecord("qv_pos_customers"), "[\"c\"]");
+  EXPECT_EQ(raw("qv_pos_drafts"), "<absent>");
+  EXPECT_EQ(env.notifier.count - noticesBefore, 3);
+}
+
+TEST_F(RecordStoreTest, AbandonedBatchWritesNothing) {
+  {
+    WriteBatch batch(store);
+    ASSERT_TRUE(store.writeRecord("qv_pos_transactions", "[1]"));
+    {
+      WriteBatch inner(store);
+      ASSERT_TRUE(store.writeRecord("qv_pos_customers", "[]"));
+    }  // refused midway: the whole operation is abandoned
+    EXPECT_FALSE(batch.commit().ok);
+  }
+  EXPECT_EQ(raw("qv_pos_transactions"), "<absent>");
+  EXPECT_EQ(raw("qv_pos_customers"), "<absent>");
+  EXPECT_EQ(env.notifier.count, 0);
+}
+
+TEST_F(RecordStoreTest, BatchCommitStopsAtTheFirstFailedKey) {
+  WriteBatch batch(store);
+  ASSERT_TRUE(store.writeRecord("qv_pos_transactions", "[1]"));
+  ASSERT_TRUE(store.writeRecord("qv_pos_products", "[2]"));
+  ASSERT_TRUE(store.writeRecord("qv_pos_customers", "[3]"));
+  env.local.failWrite(2);
+  const BatchResult result = batch.commit();
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.failedKey, "qv_pos_products");
+  EXPECT_EQ(store.readRecord("qv_pos_transactions"), "[1]");
+  EXPECT_EQ(raw("qv_pos_customers"), "<absent>");
+}
+
+}  // namespace
+}  // namespace qv::storage
