@@ -4,7 +4,6 @@
 
 #include <boost/json.hpp>
 
-#include <cstdlib>
 
 // Large values cross as bytes in WebAssembly memory (TextEncoder.encodeInto / TextDecoder),
 // never as embind strings: converting megabytes character by character costs tens of ms.
@@ -39,10 +38,17 @@ EM_JS(int, qv_kv_remove, (int area, const char* key, int keyLength), {
   return Module.qvPlatform.removeItem(area, UTF8ToString(key, keyLength));
 });
 
-EM_JS(char*, qv_kv_error, (), { return stringToNewUTF8(Module.qvPlatform.lastError || ''); });
+// The last error text and the key list are fetched like values, then taken with qv_kv_take.
+EM_JS(int, qv_kv_fetch_error, (), {
+  const platform = Module.qvPlatform;
+  platform.fetched = String(platform.lastError || "");
+  return platform.fetched.length;
+});
 
-EM_JS(char*, qv_kv_keys, (int area), {
-  return stringToNewUTF8(JSON.stringify(Module.qvPlatform.storage(area).keys()));
+EM_JS(int, qv_kv_fetch_keys, (int area), {
+  const platform = Module.qvPlatform;
+  platform.fetched = JSON.stringify(platform.storage(area).keys());
+  return platform.fetched.length;
 });
 
 EM_JS(double, qv_now, (), { return Date.now(); });
@@ -90,9 +96,21 @@ EM_JS(void, qv_record_changed, (), { Module.qvPlatform.recordChanged(); });
 namespace qv::platform {
 namespace {
 
-std::string takeCString(char* text) {
-  std::string out(text);
-  std::free(text);
+// Copies the text JavaScript just fetched (`units` UTF-16 code units long) into `out`.
+void takeFetched(int units, std::string& out) {
+  // Stored texts are Base64 (one byte per character); other text may need up to three.
+  out.resize(static_cast<size_t>(units));
+  int written = qv_kv_take(out.data(), units);
+  if (written < 0) {
+    out.resize(static_cast<size_t>(units) * 3);
+    written = qv_kv_take(out.data(), units * 3);
+  }
+  out.resize(static_cast<size_t>(written));
+}
+
+std::string fetchedText(int units) {
+  std::string out;
+  takeFetched(units, out);
   return out;
 }
 
@@ -109,14 +127,7 @@ class BrowserStorage final : public KeyValueStorage {
   bool readInto(std::string_view key, std::string& out) const override {
     const int units = qv_kv_fetch(area_, key.data(), static_cast<int>(key.size()));
     if (units < 0) return false;
-    // Stored texts are Base64 (one byte per character); other text may need up to three.
-    out.resize(static_cast<size_t>(units));
-    int written = qv_kv_take(out.data(), units);
-    if (written < 0) {
-      out.resize(static_cast<size_t>(units) * 3);
-      written = qv_kv_take(out.data(), units * 3);
-    }
-    out.resize(static_cast<size_t>(written));
+    takeFetched(units, out);
     return true;
   }
 
@@ -124,17 +135,17 @@ class BrowserStorage final : public KeyValueStorage {
     const int status = qv_kv_set(area_, key.data(), static_cast<int>(key.size()), value.data(),
                                  static_cast<int>(value.size()));
     if (status == 0) return {};
-    return {status == 1 ? SetStatus::QuotaExceeded : SetStatus::Failed, takeCString(qv_kv_error())};
+    return {status == 1 ? SetStatus::QuotaExceeded : SetStatus::Failed, fetchedText(qv_kv_fetch_error())};
   }
 
   SetResult removeItem(std::string_view key) override {
     if (qv_kv_remove(area_, key.data(), static_cast<int>(key.size())) == 0) return {};
-    return {SetStatus::Failed, takeCString(qv_kv_error())};
+    return {SetStatus::Failed, fetchedText(qv_kv_fetch_error())};
   }
 
   std::vector<std::string> keys() const override {
     std::vector<std::string> out;
-    for (const auto& key : boost::json::parse(takeCString(qv_kv_keys(area_))).as_array()) {
+    for (const auto& key : boost::json::parse(fetchedText(qv_kv_fetch_keys(area_))).as_array()) {
       out.emplace_back(key.as_string());
     }
     return out;

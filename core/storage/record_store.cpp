@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/platform/json_text.h"
 #include "core/storage/passphrase.h"
 
 namespace qv::storage {
@@ -109,7 +110,7 @@ bool RecordStore::writeRecord(std::string_view key, std::string_view recordText)
 }
 
 bool RecordStore::writeJson(std::string_view key, boost::json::value value) {
-  const std::string text = boost::json::serialize(value);
+  const std::string text = platform::toJsonText(value);
   return write(key, text, std::make_shared<const boost::json::value>(std::move(value)));
 }
 
