@@ -145,9 +145,8 @@ class BrowserStorage final : public KeyValueStorage {
 
   std::vector<std::string> keys() const override {
     std::vector<std::string> out;
-    for (const auto& key : boost::json::parse(fetchedText(qv_kv_fetch_keys(area_))).as_array()) {
-      out.emplace_back(key.as_string());
-    }
+    const boost::json::value list = boost::json::parse(fetchedText(qv_kv_fetch_keys(area_)));
+    for (const auto& key : list.as_array()) out.emplace_back(key.as_string());
     return out;
   }
 
