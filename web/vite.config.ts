@@ -1,6 +1,7 @@
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
+import { pageHeadHtml, webManifest } from './src/shell/pageHead';
 
 const root = __dirname;
 // The build configuration shared with the C++ builds; only the public keys reach the page.
@@ -9,7 +10,23 @@ const config = JSON.parse(readFileSync(resolve(root, '../config/build.json'), 'u
 // Every route is a folder with its own index.html, so dist/ is servable by any static server.
 export const routes = ['pos', 'admin', 'reports', 'accounts', 'contact'];
 
+// Writes the shared head (metadata, pre-paint theme script) into every page and emits the
+// web manifest, both from the build configuration.
+function quovanePages(): Plugin {
+  return {
+    name: 'quovane-pages',
+    transformIndexHtml(html, ctx) {
+      const route = ctx.path.split('/').filter(Boolean).slice(0, -1).join('/');
+      return html.replace('<!--qv-head-->', pageHeadHtml(config, route));
+    },
+    generateBundle() {
+      this.emitFile({ type: 'asset', fileName: 'manifest.json', source: webManifest(config) });
+    },
+  };
+}
+
 export default defineConfig({
+  plugins: [quovanePages()],
   root,
   base: '/',
   publicDir: resolve(root, 'public'),

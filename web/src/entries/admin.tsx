@@ -1,3 +1,0 @@
-import { bootPage } from '../shell/boot';
-
-bootPage('admin');

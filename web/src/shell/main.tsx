@@ -1,0 +1,31 @@
+// Entry script of every page.
+import { render } from 'preact';
+import * as bridge from '../platform/bridge';
+import { App } from './App';
+import { leaveEntryPath } from './router';
+import './styles.css';
+
+declare global {
+  interface Window {
+    quovaneBridge?: typeof bridge;
+  }
+}
+
+const WEB_FONTS =
+  'https://fonts.googleapis.com/css2?family=Syne:wght@400;600;700;800&family=Inter:wght@400;500;600&display=swap';
+
+/** Asks the public font service for the heading and body fonts; the font stacks cover its absence. */
+function requestWebFonts(): void {
+  // The desktop host's content policy refuses the service; the fallbacks apply there.
+  if (bridge.isDesktopHost()) return;
+  const link = document.createElement('link');
+  link.rel = 'stylesheet';
+  link.href = WEB_FONTS;
+  document.head.appendChild(link);
+}
+
+leaveEntryPath();
+window.quovaneBridge = bridge;
+render(<App />, document.getElementById('app')!);
+if (document.readyState === 'complete') requestWebFonts();
+else window.addEventListener('load', requestWebFonts, { once: true });

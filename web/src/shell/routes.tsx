@@ -1,0 +1,88 @@
+// The route table: which page each address shows and in which frame. Pages of the other rooms
+// are loaded on demand from their own folders (each file default-exports its page component):
+//   /pos/      web/src/pos/PosPage.tsx
+//   /reports/  web/src/admin/ReportsPage.tsx
+//   /accounts/ web/src/accounting/AccountsPage.tsx
+//   /admin/    web/src/admin/AdminPage.tsx
+import type { ComponentType } from 'preact';
+import { useEffect, useState } from 'preact/hooks';
+import { AppHeader, type HeaderVariant } from './AppHeader';
+import { ContactPage } from './ContactPage';
+import { Footer } from './Footer';
+import { Spinner } from './Loading';
+import { NotFoundPage } from './NotFoundPage';
+import { NOT_FOUND_TITLE, pageTitle } from './pageHead';
+import { useCurrentPath } from './router';
+
+type PageModule = { default: ComponentType };
+
+type Route =
+  | { variant: HeaderVariant; load: () => Promise<PageModule>; loadingText?: string }
+  | { Page: ComponentType };
+
+export const ROUTES: Record<string, Route> = {
+  '/pos/': { variant: 'app', load: () => import('../pos/PosPage') },
+  '/reports/': { variant: 'reports', load: () => import('../admin/ReportsPage') },
+  '/accounts/': { variant: 'accounts', load: () => import('../accounting/AccountsPage') },
+  '/admin/': { variant: 'admin', load: () => import('../admin/AdminPage'), loadingText: 'Loading admin panel...' },
+  '/contact/': { Page: ContactPage },
+};
+
+function titleOf(path: string): string {
+  if (!ROUTES[path]) return NOT_FOUND_TITLE;
+  return pageTitle(__QV_BUILD_CONFIG__, path.replace(/\//g, ''));
+}
+
+/** The page of the current address; a new address remounts page, header and footer. */
+export function RouteView() {
+  const path = useCurrentPath();
+  useEffect(() => {
+    document.title = titleOf(path);
+  }, [path]);
+  const route = ROUTES[path];
+  if (!route) return <NotFoundPage />;
+  if ('Page' in route) return <route.Page key={path} />;
+  return (
+    <div class="qv-frame" key={path} data-route={path}>
+      <AppHeader variant={route.variant} />
+      <main class="qv-frame__main">
+        <LazyPage load={route.load} loadingText={route.loadingText} />
+      </main>
+      <Footer />
+    </div>
+  );
+}
+
+const loadedPages = new Map<() => Promise<PageModule>, ComponentType>();
+
+function LazyPage({ load, loadingText }: { load: () => Promise<PageModule>; loadingText?: string }) {
+  const [Page, setPage] = useState<ComponentType | undefined>(() => loadedPages.get(load));
+  const [failure, setFailure] = useState<string>();
+  useEffect(() => {
+    if (Page) return;
+    let mounted = true;
+    load().then(
+      (module) => {
+        loadedPages.set(load, module.default);
+        if (mounted) setPage(() => module.default);
+      },
+      (error) => mounted && setFailure(error instanceof Error ? error.message : String(error)),
+    );
+    return () => {
+      mounted = false;
+    };
+  }, [load]);
+  if (failure) {
+    return (
+      <div class="qv-centre">
+        <div class="qv-startup-error" role="alert">
+          <h1>This page could not be loaded</h1>
+          <p>Reload the page to try again.</p>
+          <pre>{failure}</pre>
+        </div>
+      </div>
+    );
+  }
+  if (!Page) return <Spinner text={loadingText} />;
+  return <Page />;
+}
