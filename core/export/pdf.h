@@ -1,0 +1,67 @@
+// PDFs as draw-lists: the core lays out every page (A4 portrait, millimetres from the top
+// left, standard Helvetica) and the page's PDF writer only replays the list. The page
+// conventions of the Accounts area live here so every statement looks the same.
+#pragma once
+
+#include <boost/json.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace qv::exporting {
+
+// Currency signs spelled out (₹ → "Rs.", € → "EUR", £ → "GBP", ¥ → "JPY", ₩ → "KRW"), then
+// every character outside U+0000–U+00FF replaced by "?": the standard fonts are Latin-1.
+std::string pdfSafeText(std::string_view text);
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+
+enum class Align { Left, Center, Right };
+
+struct TextStyle {
+  double size = 8.5;
+  bool bold = false;
+  Rgb color{60, 60, 60};
+  Align align = Align::Left;
+};
+
+// The draw-list model:
+//   { "format": "a4", "orientation": "portrait", "unit": "mm",
+//     "ops": [ {"op":"text","x","y","text","size","bold","color":[r,g,b],"align"},
+//              {"op":"line","x1","y1","x2","y2","width","color"},
+//              {"op":"rect","x","y","w","h","fill":[r,g,b]},
+//              {"op":"page"} ] }
+class PdfDocument {
+ public:
+  static constexpr double kPageWidth = 210;
+  static constexpr double kLeft = 14, kRight = 196;  // the column band's edges
+  static constexpr double kLastLine = 270;             // a line below this starts a new page
+  static constexpr double kFirstLine = 20;             // where a new page starts
+
+  // Text is drawn as given: pass names, addresses and narrations through `pdfSafeText`.
+  void text(double x, double y, std::string_view text, const TextStyle& style = {});
+  void line(double x1, double y1, double x2, double y2, double width = 0.2, Rgb color = {0, 0, 0});
+  void fillRect(double x, double y, double w, double h, Rgb fill);
+  void addPage();
+
+  // Title (18 pt bold, centred at x 105) and its grey 9 pt subtitle; returns the next y.
+  double heading(std::string_view title, std::string_view subtitle, double y = kFirstLine);
+  // The light grey column band from 4 mm above the text line y.
+  void columnBand(double y);
+  // The light blue totals band from 4 mm above the text line y.
+  void totalsBand(double y);
+  // The y of the next line `step` below y, starting a new page when it would fall below
+  // the last line; `pageStarted` tells the caller to redraw its column heads.
+  double nextLine(double y, double step, bool* pageStarted = nullptr);
+
+  int pageCount() const { return pages_; }
+  boost::json::object model() const;
+
+ private:
+  boost::json::array ops_;
+  int pages_ = 1;
+};
+
+}  // namespace qv::exporting
