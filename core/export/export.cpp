@@ -1,17 +1,16 @@
 #include "core/export/export.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "core/platform/json_text.h"
 
 namespace qv::exporting {
 
 std::string numberText(double value) {
   if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
   if (value == 0) return "0";  // also -0, which the page writes as "0"
-  char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  return std::string(buffer, result.ptr);
+  return platform::toJsonText(boost::json::value(value));  // the page's own number text
 }
 
 namespace {

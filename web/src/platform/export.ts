@@ -1,0 +1,187 @@
+// Files and print jobs from the core's tables and draw-lists. The core decides every cell,
+// quote and coordinate; this module only hands bytes to the platform. The XLSX and PDF
+// writers are large, so they are loaded the first time a screen needs them.
+import type { jsPDF } from 'jspdf';
+import { callCore } from './core';
+
+export type Cell = string | number | boolean | null | undefined;
+export type Rows = Cell[][];
+export interface Sheet {
+  name: string;
+  rows: Rows;
+}
+
+export const CSV_MIME = 'text/csv;charset=utf-8';
+export const XLSX_MIME = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet';
+
+// The save dialog's one type filter, chosen by the file name's last extension.
+const SAVE_TYPES: Record<string, { mime: string; ext: string }> = {
+  csv: { mime: 'text/csv', ext: '.csv' },
+  xlsx: { mime: XLSX_MIME, ext: '.xlsx' },
+  pdf: { mime: 'application/pdf', ext: '.pdf' },
+  json: { mime: 'application/json', ext: '.json' },
+};
+
+/** Save-dialog options for a file name (exported for tests of the type filter). */
+export function saveDialogOptions(fileName: string): Record<string, unknown> {
+  const dot = fileName.lastIndexOf('.');
+  const type = dot >= 0 ? SAVE_TYPES[fileName.slice(dot + 1).toLowerCase()] : undefined;
+  const options: Record<string, unknown> = { suggestedName: fileName };
+  if (type) options.types = [{ description: 'File', accept: { [type.mime]: [type.ext] } }];
+  return options;
+}
+
+interface WritableFile {
+  write(data: Blob): Promise<void>;
+  close(): Promise<void>;
+}
+type SaveFilePicker = (options: Record<string, unknown>) => Promise<{
+  createWritable(): Promise<WritableFile>;
+}>;
+
+/** Downloads the content under the file name (the desktop host asks where to save it). */
+export function download(fileName: string, content: Blob): void {
+  const url = URL.createObjectURL(content);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = fileName;
+  link.style.display = 'none';
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  // Released a little later: some web views start reading the address after the click returns.
+  setTimeout(() => URL.revokeObjectURL(url), 10_000);
+}
+
+/**
+ * Saves through the platform's save dialog when it has one; a cancelled dialog is not an
+ * error. Without a dialog, or when it fails any other way, the file is downloaded.
+ */
+export async function saveFile(fileName: string, content: Blob): Promise<void> {
+  const picker = (window as unknown as { showSaveFilePicker?: SaveFilePicker }).showSaveFilePicker;
+  if (typeof picker === 'function') {
+    try {
+      const handle = await picker.call(window, saveDialogOptions(fileName));
+      const writable = await handle.createWritable();
+      await writable.write(content);
+      await writable.close();
+      return;
+    } catch (error) {
+      if ((error as { name?: string })?.name === 'AbortError') return;
+      console.warn('[platform] save dialog failed, downloading instead', error);
+    }
+  }
+  download(fileName, content);
+}
+
+/** One CSV cell, quoted the RFC 4180 way when needed. */
+export function csvCell(value: Cell): string {
+  return callCore<{ text: string }>('csvCell', { value: value ?? null }).text;
+}
+
+/** The CSV file's text: byte-order mark, CR LF between rows. */
+export function csvText(rows: Rows): string {
+  return callCore<{ text: string }>('csvText', { rows }).text;
+}
+
+export function saveCsv(fileName: string, rows: Rows): Promise<void> {
+  return saveFile(fileName, new Blob([csvText(rows)], { type: CSV_MIME }));
+}
+
+/** The workbook's bytes; sheet names cut by the core, cells written as given. */
+export async function xlsxBytes(sheets: Sheet[]): Promise<ArrayBuffer> {
+  const model = callCore<{ sheets: Sheet[] }>('xlsxWorkbook', { sheets }).sheets;
+  const { default: ExcelJS } = await import('exceljs');
+  const book = new ExcelJS.Workbook();
+  for (const sheet of model) {
+    const worksheet = book.addWorksheet(sheet.name);
+    for (const row of sheet.rows) worksheet.addRow(row.map((cell) => cell ?? null));
+  }
+  return (await book.xlsx.writeBuffer()) as ArrayBuffer;
+}
+
+export async function saveXlsx(fileName: string, sheets: Sheet[]): Promise<void> {
+  return saveFile(fileName, new Blob([await xlsxBytes(sheets)], { type: XLSX_MIME }));
+}
+
+/** Text the standard PDF fonts can draw: currency signs spelled out, other non-Latin-1 as "?". */
+export function pdfSafeText(text: string): string {
+  return callCore<{ text: string }>('pdfSafeText', { text }).text;
+}
+
+/** Today's local date as YYYY-MM-DD, for file names. */
+export function todayStamp(now = new Date()): string {
+  const two = (n: number) => String(n).padStart(2, '0');
+  return `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
+}
+
+// ---- PDF: the core's draw-list replayed by jsPDF ----
+
+type Rgb = [number, number, number];
+export type PdfOp =
+  | { op: 'text'; x: number; y: number; text: string; size: number; bold: boolean; color: Rgb; align: 'left' | 'center' | 'right' }
+  | { op: 'line'; x1: number; y1: number; x2: number; y2: number; width: number; color: Rgb }
+  | { op: 'rect'; x: number; y: number; w: number; h: number; fill: Rgb }
+  | { op: 'page' };
+export interface PdfModel {
+  format: string;
+  orientation: 'portrait' | 'landscape';
+  unit: 'mm';
+  ops: PdfOp[];
+}
+
+export async function renderPdf(model: PdfModel): Promise<jsPDF> {
+  const { jsPDF: JsPdf } = await import('jspdf');
+  const doc = new JsPdf({ orientation: model.orientation, unit: model.unit, format: model.format });
+  for (const op of model.ops) {
+    switch (op.op) {
+      case 'text':
+        doc.setFont('helvetica', op.bold ? 'bold' : 'normal');
+        doc.setFontSize(op.size);
+        doc.setTextColor(...op.color);
+        doc.text(op.text, op.x, op.y, { align: op.align });
+        break;
+      case 'line':
+        doc.setLineWidth(op.width);
+        doc.setDrawColor(...op.color);
+        doc.line(op.x1, op.y1, op.x2, op.y2);
+        break;
+      case 'rect':
+        doc.setFillColor(...op.fill);
+        doc.rect(op.x, op.y, op.w, op.h, 'F');
+        break;
+      case 'page':
+        doc.addPage();
+        break;
+    }
+  }
+  return doc;
+}
+
+/** Saves a draw-list as a PDF under its file name (the writer's own download). */
+export async function savePdf(fileName: string, model: PdfModel): Promise<void> {
+  (await renderPdf(model)).save(fileName);
+}
+
+const PRINT_FRAME_LIFETIME_MS = 60_000;
+
+/** Opens the print dialog for a finished PDF: a new window, or a hidden frame when pop-ups are refused. */
+export function printPdf(doc: jsPDF): void {
+  doc.autoPrint();
+  const url = String(doc.output('bloburl'));
+  if (window.open(url, '_blank')) return;
+  const frame = document.createElement('iframe');
+  Object.assign(frame.style, {
+    position: 'fixed', top: '0', left: '-10000px', width: '0', height: '0', border: '0',
+  });
+  frame.src = url;
+  frame.addEventListener('load', () => {
+    try {
+      frame.contentWindow?.print();
+    } catch {
+      // The frame's own print failing is not the user's problem; the frame still goes.
+    }
+  });
+  document.body.appendChild(frame);
+  setTimeout(() => frame.remove(), PRINT_FRAME_LIFETIME_MS);
+}
