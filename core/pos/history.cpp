@@ -1,0 +1,270 @@
+#include "core/pos/history.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+#include "core/export/export.h"
+#include "core/platform/calendar.h"
+#include "core/pos/documents.h"
+#include "core/pos/rounding.h"
+
+namespace qv::pos {
+
+namespace json = boost::json;
+
+std::vector<ModeTotal> paymentModeTotals(const std::vector<PosTransaction>& transactions) {
+  std::vector<ModeTotal> modes;
+  std::unordered_map<std::string, size_t> index;
+  for (const auto& t : transactions) {
+    const auto [it, added] = index.try_emplace(t.payment_mode, modes.size());
+    if (added) modes.push_back({t.payment_mode, 0});
+    modes[it->second].total += t.total;
+  }
+  return modes;
+}
+
+namespace {
+
+// DD/MM/YYYY as YYYYMMDD for ordering; -1 when it does not read.
+long dayKey(std::string_view date) {
+  int d = 0, m = 0, y = 0;
+  char tail = 0;
+  const std::string text(date);
+  if (std::sscanf(text.c_str(), "%2d/%2d/%4d%c", &d, &m, &y, &tail) != 3) return -1;
+  return y * 10000L + m * 100L + d;
+}
+
+}  // namespace
+
+std::vector<DayTotal> dailyTotals(const std::vector<PosTransaction>& transactions) {
+  std::vector<DayTotal> days;
+  std::unordered_map<std::string, size_t> index;
+  for (const auto& t : transactions) {
+    const auto [it, added] = index.try_emplace(t.date, days.size());
+    if (added) days.push_back({t.date, 0});
+    days[it->second].total += t.total;
+  }
+  std::stable_sort(days.begin(), days.end(),
+                   [](const DayTotal& a, const DayTotal& b) { return dayKey(a.date) > dayKey(b.date); });
+  return days;
+}
+
+BookingFigures bookingFigures(const Booking& booking) {
+  BookingFigures f;
+  f.itemCount = booking.items.size();
+  double gross = 0;
+  for (const auto& line : booking.items) {
+    f.quantity += line.quantity;
+    gross += line.price * line.quantity;
+  }
+  f.gross = roundMoney(gross);
+  return f;
+}
+
+std::string localStamp(std::string_view iso, const platform::Clock& clock) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  const std::string text(iso);
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s) != 6) return {};
+  int millis = 0;
+  if (text.size() > 20 && text[19] == '.') millis = std::atoi(text.substr(20, 3).c_str());
+  const auto local = clock.toLocal(platform::epochMillisOf(y, mo, d, h, mi, s, millis));
+  char out[32];
+  std::snprintf(out, sizeof out, "%02d/%02d/%04d %02d:%02d", local.day, local.month, local.year, local.hour,
+                local.minute);
+  return out;
+}
+
+std::string itemCountText(double quantity) {
+  return exporting::numberText(quantity) + (quantity == 1 ? " item" : " items");
+}
+
+// ---- views ----
+
+namespace {
+
+bool payLater(const PosTransaction& t) { return isPayLater(t); }
+
+std::string deliveryText(const std::optional<std::string>& date) {
+  return date && !date->empty() ? formatDeliveryDate(*date) : "";
+}
+
+// "stamp · name · 🚚 date", each part only when present.
+std::string secondLine(std::vector<std::string> parts) {
+  std::string out;
+  for (const auto& part : parts) {
+    if (part.empty()) continue;
+    if (!out.empty()) out += " \u00B7 ";
+    out += part;
+  }
+  return out;
+}
+
+std::string truck(const std::string& date) { return date.empty() ? "" : "\U0001F69A " + date; }
+
+}  // namespace
+
+json::object historyView(const std::vector<PosTransaction>& transactions, const platform::Clock& clock) {
+  json::array cards;
+  cards.reserve(transactions.size());
+  for (const auto& t : transactions) {
+    const bool later = payLater(t);
+    cards.push_back(json::object{
+        {"id", t.id},
+        {"invoice", t.invoice_number},
+        {"mode", t.payment_mode},
+        {"tone", later ? "paylater" : t.payment_mode == "Cash" ? "cash" : "other"},
+        {"edited", t.edited_at.has_value() && !t.edited_at->empty()},
+        {"line", secondLine({localStamp(t.created_at, clock), t.customer.name, truck(deliveryText(t.delivery_date))})},
+        {"total", formatAmount(t.total, t.currency_symbol)},
+        {"quantity", itemCountText(t.total_qty)},
+    });
+  }
+  const std::string symbol = transactions.empty() ? "" : transactions.front().currency_symbol;
+  json::array modes, days;
+  for (const auto& m : paymentModeTotals(transactions)) {
+    modes.push_back(json::object{{"mode", m.mode}, {"total", formatAmount(m.total, symbol)}});
+  }
+  for (const auto& d : dailyTotals(transactions)) {
+    days.push_back(json::object{{"date", d.date}, {"total", formatAmount(d.total, symbol)}});
+  }
+  return {{"cards", std::move(cards)}, {"modes", std::move(modes)}, {"days", std::move(days)}};
+}
+
+json::object saleDetailView(const PosTransaction& t, const platform::Clock& clock) {
+  const std::string& symbol = t.currency_symbol;
+  const auto money = [&](double x) { return formatAmount(x, symbol); };
+  const bool edited = t.edited_at.has_value() && !t.edited_at->empty();
+  const std::string delivery = deliveryText(t.delivery_date);
+
+  json::value customer = nullptr;
+  if (!t.customer.name.empty() || !t.customer.phone.empty()) {
+    customer = json::object{{"name", t.customer.name.empty() ? "\u2014" : t.customer.name},
+                            {"phone", t.customer.phone},
+                            {"address", t.customer.address}};
+  }
+  json::array items;
+  int position = 0;
+  for (const auto& line : t.items) {
+    items.push_back(json::object{{"position", ++position}, {"icon", line.icon}, {"name", line.name},
+                                 {"sku", line.sku}, {"quantity", formatQuantity(line.quantity)},
+                                 {"rate", money(line.price)}, {"amount", money(line.price * line.quantity)}});
+  }
+  const double discount = t.discount_amount.value_or(0);
+  json::array totals{json::object{{"label", "Subtotal"}, {"value", money(t.subtotal + discount)}}};
+  if (discount > 0) {
+    const std::string reason = t.discount_reason.value_or("");
+    totals.push_back(json::object{{"label", reason.empty() ? "Discount" : "Discount (" + reason + ")"},
+                                  {"value", "-" + money(discount)}});
+  }
+  if (t.tax_enabled) {
+    totals.push_back(json::object{{"label", "Tax (" + exporting::numberText(t.tax_rate) + "%)"},
+                                  {"value", money(t.tax_amount)}});
+  }
+  totals.push_back(json::object{{"label", "Total"}, {"value", money(t.total)}, {"grand", true}});
+
+  json::value payLaterBand = nullptr;
+  json::array payment;
+  if (payLater(t)) {
+    payLaterBand = json::object{{"text", "PAY LATER \u00B7 UNPAID"}, {"amount", money(t.balance)}};
+  } else if (t.received > 0 && t.received != t.total) {
+    payment.push_back(json::object{{"label", "Received"}, {"value", money(t.received)}, {"tone", ""}});
+    if (t.balance < 0) {
+      payment.push_back(json::object{{"label", "Change"}, {"value", money(-t.balance)}, {"tone", "success"}});
+    } else if (t.balance > 0) {
+      payment.push_back(json::object{{"label", "Due"}, {"value", money(t.balance)}, {"tone", "error"}});
+    }
+  }
+  return {
+      {"id", t.id},
+      {"invoice", t.invoice_number},
+      {"edited", edited},
+      {"editedHint", edited ? "Edited " + localStamp(*t.edited_at, clock) : ""},
+      {"stamp", localStamp(t.created_at, clock)},
+      {"delivery", delivery.empty() ? "" : "Delivery: " + delivery},
+      {"mode", t.payment_mode},
+      {"modeTone", t.payment_mode == "Cash" ? "success" : "accent"},
+      {"customer", std::move(customer)},
+      {"items", std::move(items)},
+      {"totals", std::move(totals)},
+      {"payLater", std::move(payLaterBand)},
+      {"payment", std::move(payment)},
+      {"notes", t.notes.value_or("")},
+  };
+}
+
+json::object bookingsView(const std::vector<Booking>& bookings, std::string_view symbol,
+                          const platform::Clock& clock) {
+  json::array rows;
+  for (const auto& b : bookings) {
+    const BookingFigures f = bookingFigures(b);
+    rows.push_back(json::object{
+        {"id", b.id},
+        {"name", b.name},
+        {"number", b.booking_number},
+        {"line", secondLine({localStamp(b.updated_at, clock), b.customer.name,
+                             truck(deliveryText(b.delivery_date)), b.notes})},
+        {"gross", formatAmount(f.gross, symbol)},
+        {"quantity", itemCountText(f.quantity)},
+    });
+  }
+  return {{"rows", std::move(rows)}};
+}
+
+// ---- exports ----
+
+namespace {
+
+json::value number(double x) { return jsonNumber(x); }
+const char* yesNo(bool b) { return b ? "Yes" : "No"; }
+
+}  // namespace
+
+json::array transactionsCsvRows(const std::vector<PosTransaction>& transactions) {
+  json::array rows{json::array{"Invoice #", "Date", "Time", "Customer Name", "Phone", "Address", "Items",
+                               "Subtotal", "Discount", "Discount Reason", "Tax", "Total", "Received",
+                               "Balance", "Payment Mode", "Pay Later", "Delivery Date", "Edited", "Notes"}};
+  for (const auto& t : transactions) {
+    rows.push_back(json::array{
+        t.invoice_number, t.date, t.time, t.customer.name, t.customer.phone, t.customer.address,
+        number(t.total_qty), number(t.subtotal), number(t.discount_amount.value_or(0)),
+        t.discount_reason.value_or(""), number(t.tax_amount), number(t.total), number(t.received),
+        number(t.balance), t.payment_mode, yesNo(t.pay_later), deliveryText(t.delivery_date),
+        yesNo(t.edited_at.has_value() && !t.edited_at->empty()), t.notes.value_or("")});
+  }
+  return rows;
+}
+
+json::array transactionsWorkbook(const std::vector<PosTransaction>& transactions) {
+  json::array summary{json::array{"Invoice #", "Date", "Time", "Customer", "Phone", "Items", "Subtotal", "Tax",
+                                  "Total", "Received", "Balance", "Payment", "Pay Later", "Notes"}};
+  json::array lines{json::array{"Invoice #", "Date", "Item", "Kind", "SKU", "Qty", "Unit Price", "Amount"}};
+  for (const auto& t : transactions) {
+    summary.push_back(json::array{t.invoice_number, t.date, t.time, t.customer.name, t.customer.phone,
+                                  number(t.total_qty), number(t.subtotal), number(t.tax_amount),
+                                  number(t.total), number(t.received), number(t.balance), t.payment_mode,
+                                  yesNo(t.pay_later), t.notes.value_or("")});
+    for (const auto& line : t.items) {
+      lines.push_back(json::array{t.invoice_number, t.date, line.name, line.kind.empty() ? "product" : line.kind,
+                                  line.sku, number(line.quantity), number(line.price),
+                                  number(roundMoney(line.price * line.quantity))});
+    }
+  }
+  return exporting::workbook(json::array{json::object{{"name", "Transactions"}, {"rows", std::move(summary)}},
+                                         json::object{{"name", "Line Items"}, {"rows", std::move(lines)}}});
+}
+
+json::array bookingsCsvRows(const std::vector<Booking>& bookings, const platform::Clock& clock) {
+  json::array rows{json::array{"Booking #", "Name", "Created", "Updated", "Customer Name", "Phone", "Address",
+                               "Items", "Total", "Payment Mode", "Received", "Notes"}};
+  for (const auto& b : bookings) {
+    const BookingFigures f = bookingFigures(b);
+    rows.push_back(json::array{b.booking_number, b.name, localStamp(b.created_at, clock),
+                               localStamp(b.updated_at, clock), b.customer.name, b.customer.phone,
+                               b.customer.address, number(f.quantity), number(f.gross), b.payment_mode,
+                               number(b.received), b.notes});
+  }
+  return rows;
+}
+
+}  // namespace qv::pos

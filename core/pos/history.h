@@ -1,0 +1,59 @@
+// What the history and bookings lists show and export: sums by payment mode and by day,
+// booking figures, the list cards, the sale detail's rows and the CSV/XLSX rows.
+#pragma once
+
+#include <boost/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/platform/services.h"
+#include "core/pos/records.h"
+
+namespace qv::pos {
+
+struct ModeTotal {
+  std::string mode;
+  double total = 0;
+};
+// Sums of `total` per `payment_mode`, in the order the modes first occur in the list.
+std::vector<ModeTotal> paymentModeTotals(const std::vector<PosTransaction>& transactions);
+
+struct DayTotal {
+  std::string date;  // DD/MM/YYYY as recorded
+  double total = 0;
+};
+// Sums of `total` per recorded `date`, newest day first (unreadable dates last).
+std::vector<DayTotal> dailyTotals(const std::vector<PosTransaction>& transactions);
+
+struct BookingFigures {
+  size_t itemCount = 0;
+  double quantity = 0;
+  double gross = 0;  // price × quantity summed, before discount and tax, rounded
+};
+BookingFigures bookingFigures(const Booking& booking);
+
+// An ISO-8601 UTC timestamp as the local DD/MM/YYYY HH:MM; empty when it does not read.
+std::string localStamp(std::string_view iso, const platform::Clock& clock);
+
+// "1 item", "3 items", "1.5 items".
+std::string itemCountText(double quantity);
+
+// ---- views ----
+// {cards:[...], modes:[{mode,total}], days:[{date,total}]} with amounts as display text.
+boost::json::object historyView(const std::vector<PosTransaction>& transactions,
+                                const platform::Clock& clock);
+// The detail dialog's header, customer box, item rows, totals rows and payment band.
+boost::json::object saleDetailView(const PosTransaction& transaction, const platform::Clock& clock);
+// {rows:[...]} for the bookings list.
+boost::json::object bookingsView(const std::vector<Booking>& bookings, std::string_view symbol,
+                                 const platform::Clock& clock);
+
+// ---- exports ----
+boost::json::array transactionsCsvRows(const std::vector<PosTransaction>& transactions);
+boost::json::array transactionsWorkbook(const std::vector<PosTransaction>& transactions);
+boost::json::array bookingsCsvRows(const std::vector<Booking>& bookings, const platform::Clock& clock);
+
+}  // namespace qv::pos
