@@ -13,18 +13,21 @@ namespace qv::pos {
 
 namespace json = boost::json;
 
-std::vector<ModeTotal> paymentModeTotals(const std::vector<PosTransaction>& transactions) {
-  std::vector<ModeTotal> modes;
+namespace {
+
+// Sums of `total` per key, in the order the keys first occur.
+template <class Sum, class Key>
+std::vector<Sum> totalsBy(const std::vector<PosTransaction>& transactions, Key key) {
+  std::vector<Sum> sums;
   std::unordered_map<std::string, size_t> index;
   for (const auto& t : transactions) {
-    const auto [it, added] = index.try_emplace(t.payment_mode, modes.size());
-    if (added) modes.push_back({t.payment_mode, 0});
-    modes[it->second].total += t.total;
+    const std::string& k = key(t);
+    const auto [it, added] = index.try_emplace(k, sums.size());
+    if (added) sums.push_back({k, 0});
+    sums[it->second].total += t.total;
   }
-  return modes;
+  return sums;
 }
-
-namespace {
 
 // DD/MM/YYYY as YYYYMMDD for ordering; -1 when it does not read.
 long dayKey(std::string_view date) {
@@ -37,14 +40,12 @@ long dayKey(std::string_view date) {
 
 }  // namespace
 
+std::vector<ModeTotal> paymentModeTotals(const std::vector<PosTransaction>& transactions) {
+  return totalsBy<ModeTotal>(transactions, [](const PosTransaction& t) -> const std::string& { return t.payment_mode; });
+}
+
 std::vector<DayTotal> dailyTotals(const std::vector<PosTransaction>& transactions) {
-  std::vector<DayTotal> days;
-  std::unordered_map<std::string, size_t> index;
-  for (const auto& t : transactions) {
-    const auto [it, added] = index.try_emplace(t.date, days.size());
-    if (added) days.push_back({t.date, 0});
-    days[it->second].total += t.total;
-  }
+  auto days = totalsBy<DayTotal>(transactions, [](const PosTransaction& t) -> const std::string& { return t.date; });
   std::stable_sort(days.begin(), days.end(),
                    [](const DayTotal& a, const DayTotal& b) { return dayKey(a.date) > dayKey(b.date); });
   return days;
