@@ -1,13 +1,12 @@
 #include "core/admin/catalogue_csv.h"
 
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <unordered_map>
 
+#include "core/pos/bill.h"
 #include "core/pos/rounding.h"
 
 namespace qv::admin {
@@ -142,7 +141,9 @@ std::optional<double> readPrice(std::string_view cell) {
   for (const char c : trimText(cell)) {
     if ((c >= '0' && c <= '9') || c == '.' || c == '-') kept += c;
   }
-  return readLeadingDecimal(kept);
+  const std::optional<double> price = pos::readDecimal(kept);
+  if (!price || !std::isfinite(*price)) return std::nullopt;  // too many digits for a number
+  return *price + 0.0;                                          // "-0" is 0
 }
 
 std::string formatFixed2(double amount) {
@@ -181,37 +182,6 @@ std::string_view trimText(std::string_view text) {
     end = start;
   }
   return text.substr(begin, end - begin);
-}
-
-std::optional<double> readLeadingDecimal(std::string_view text) {
-  text = trimText(text);
-  std::size_t i = 0;
-  const auto digitsFrom = [&](std::size_t from) {
-    std::size_t j = from;
-    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
-    return j;
-  };
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  const std::size_t intEnd = digitsFrom(i);
-  std::size_t end = intEnd;
-  bool anyDigit = intEnd > i;
-  if (end < text.size() && text[end] == '.') {
-    const std::size_t fracEnd = digitsFrom(end + 1);
-    anyDigit = anyDigit || fracEnd > end + 1;
-    end = fracEnd;
-  }
-  if (!anyDigit) return std::nullopt;
-  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
-    std::size_t exp = end + 1;
-    if (exp < text.size() && (text[exp] == '-' || text[exp] == '+')) ++exp;
-    const std::size_t expEnd = digitsFrom(exp);
-    if (expEnd > exp) end = expEnd;
-  }
-  const std::string number(text.substr(0, end));
-  errno = 0;
-  const double value = std::strtod(number.c_str(), nullptr);
-  if (!std::isfinite(value)) return std::nullopt;
-  return value + 0.0;  // "-0" reads as 0
 }
 
 ImportPreview tooLargePreview(std::size_t sizeBytes) {

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,10 +79,5 @@ std::string exportFileName(CatalogueKind kind, int64_t epochMillis);
 
 // JavaScript's String.prototype.trim over UTF-8: ASCII and Unicode white space and U+FEFF.
 std::string_view trimText(std::string_view text);
-
-// parseFloat: the longest leading decimal number after leading white space ("1.2.3" reads
-// 1.2, "12abc" reads 12, "2e3" reads 2000). Nothing when none reads or the number does not
-// fit a double.
-std::optional<double> readLeadingDecimal(std::string_view text);
 
 }  // namespace qv::admin

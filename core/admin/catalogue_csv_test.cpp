@@ -177,19 +177,10 @@ TEST(CatalogueExport, AnExportReimportsAsTheSameRows) {
   EXPECT_EQ(describe(back), "add |Vada|12.5|🍘|\nupdate id-a A|Tea, hot|10|☕|with \"milk\"\n");
 }
 
-TEST(CatalogueText, TrimAndParseFloatLikeTheBrowser) {
+TEST(CatalogueText, TrimsLikeTheBrowser) {
   EXPECT_EQ(trimText("\xEF\xBB\xBF\t a b \u2028\r\n"), "a b");
   EXPECT_EQ(trimText("\xFF x \xC3"), "\xFF x \xC3");  // malformed bytes are not space
   EXPECT_EQ(trimText(" \u00a0 "), "");
-  struct Case {
-    const char* text;
-    std::optional<double> value;
-  };
-  const Case cases[] = {{"12", 12},      {" 2.5kg", 2.5}, {".5", 0.5},      {"-.5", -0.5},
-                        {"1e3", 1000},   {"1e", 1},       {"+4", 4},        {"", std::nullopt},
-                        {".", std::nullopt}, {"-", std::nullopt}, {"abc", std::nullopt},
-                        {"1e999", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(readLeadingDecimal(c.text), c.value) << c.text;
 }
 
 }  // namespace
