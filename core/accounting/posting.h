@@ -17,7 +17,7 @@ namespace qv::accounting {
 
 // The only gate to the book: at least two entries, debits equal credits within half a cent,
 // a non-zero total, a ledger on every entry.
-Result validateEntries(const std::vector<VoucherEntry>& entries);
+[[nodiscard]] Result validateEntries(const std::vector<VoucherEntry>& entries);
 
 // Told when the book could not store a posting, so checkout can warn the cashier while the
 // sale stands. Entries that fail validation are not a failure: they are simply not posted.
@@ -26,7 +26,9 @@ inline constexpr std::string_view POSTING_NOT_STORED =
 
 // Posts one recorded sale: a sales voucher and, when its items carry a cost, a cost-of-goods
 // journal. Vouchers an earlier posting of the same sale made are removed first. The vouchers
-// are dated with the sale's own local calendar date.
+// are dated with the sale's own local calendar date. The book is written once at the end, so
+// a posting that cannot be stored leaves the book as it was. Inside a caller's write batch the
+// writes join that batch and its commit tells whether they were stored.
 Result postPOSTransaction(AccountingStore& store, const pos::PosTransaction& transaction);
 
 struct OpeningStock {

@@ -138,7 +138,7 @@ struct AccountingSettings {
 AccountingSettings defaultAccountingSettings();
 
 // A refusal carries a reason the screens show as it is.
-struct [[nodiscard]] Result {
+struct Result {
   bool ok = true;
   std::string reason;
   static Result success() { return {}; }

@@ -3,8 +3,8 @@
 // operation reads the stored value, changes it and writes it back.
 //
 // Writes that storage refuses are logged by the record store and otherwise behave as if they
-// had succeeded, so callers that ignore outcomes keep working; the operations that posting
-// needs to report on also tell whether their writes were stored.
+// had succeeded, so callers that ignore outcomes keep working; the save, seed and reset
+// operations also answer whether their writes were stored.
 #pragma once
 
 #include <boost/json.hpp>
@@ -21,12 +21,6 @@ class RecordStore;
 }  // namespace qv::storage
 
 namespace qv::accounting {
-
-template <class T>
-struct Stored {
-  T value;
-  bool stored = true;  // false: storage refused a write this operation needed
-};
 
 class AccountingStore {
  public:
@@ -56,8 +50,7 @@ class AccountingStore {
   bool saveVouchers(const std::vector<Voucher>& vouchers);
   // Always consumes a serial of the voucher's type. `fields.number`, trimmed, is kept when
   // not blank; otherwise the generated number is used. Inserted at the front.
-  Voucher addVoucher(Voucher fields) { return tryAddVoucher(std::move(fields)).value; }
-  Stored<Voucher> tryAddVoucher(Voucher fields);
+  Voucher addVoucher(Voucher fields);
   // Shallow merge; id, created_at and source stay unless the patch names them.
   void updateVoucher(std::string_view id, const boost::json::object& patch);
   void deleteVoucher(std::string_view id);
@@ -83,11 +76,17 @@ class AccountingStore {
   // Today's local calendar date as YYYY-MM-DD (dates of new vouchers and opening stock).
   std::string todayLocalDate() const;
 
+  storage::RecordStore& records() { return records_; }
+
  private:
   // The stored JSON, or null when absent or unreadable.
   boost::json::value read(std::string_view key) const;
   bool write(std::string_view key, boost::json::value value);
   bool storeSettings(const AccountingSettings& settings);
+  // A user record with a fresh id, created now, appended at the end of the list under `key`.
+  template <class Record>
+  Record appendNew(std::string_view key, Record fields,
+                   Record (*fromJson)(const boost::json::value&));
   std::string nowIso() const;
   std::string newId();
 

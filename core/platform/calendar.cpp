@@ -1,5 +1,7 @@
 #include "core/platform/calendar.h"
 
+#include <cstdio>
+
 namespace qv::platform {
 namespace {
 
@@ -51,6 +53,20 @@ int64_t epochMillisOf(int year, int month, int day, int hour, int minute, int se
              86'400'000 +
          int64_t{hour} * 3'600'000 + int64_t{minute} * 60'000 + int64_t{second} * 1000 +
          millisecond;
+}
+
+std::string isoTimestamp(int64_t epochMillis) {
+  const LocalDateTime t = localDateTimeAt(epochMillis, 0);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.year, t.month, t.day,
+                t.hour, t.minute, t.second, t.millisecond);
+  return text;
+}
+
+std::string isoDate(const LocalDateTime& time) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", time.year, time.month, time.day);
+  return text;
 }
 
 }  // namespace qv::platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/platform/services.h"
 
@@ -13,5 +14,11 @@ LocalDateTime localDateTimeAt(int64_t epochMillis, int offsetMinutes);
 // Milliseconds since the epoch of a UTC calendar time (month 1..12).
 int64_t epochMillisOf(int year, int month, int day, int hour = 0, int minute = 0,
                       int second = 0, int millisecond = 0);
+
+// ISO-8601 UTC text with milliseconds, as the page's Date.toISOString writes it.
+std::string isoTimestamp(int64_t epochMillis);
+
+// A calendar date written YYYY-MM-DD.
+std::string isoDate(const LocalDateTime& time);
 
 }  // namespace qv::platform

@@ -1,0 +1,168 @@
+// Typed access to the accounting book in the core: chart, vouchers, settings, numbering and
+// the point-of-sale postings. Every call reads and writes storage inside the core.
+import { callCore } from '../platform/core';
+
+export type Nature = 'asset' | 'liability' | 'income' | 'expense' | 'equity';
+export type Side = 'debit' | 'credit';
+export type VoucherTypeName =
+  | 'sales'
+  | 'purchase'
+  | 'receipt'
+  | 'payment'
+  | 'sales_return'
+  | 'customer_return'
+  | 'journal'
+  | 'contra';
+
+export interface Group {
+  id: string;
+  name: string;
+  parent_id: string | null;
+  nature: Nature;
+  is_default: boolean;
+  is_pl: boolean;
+  created_at: string;
+  notes?: string;
+  [extra: string]: unknown;
+}
+
+export interface Ledger {
+  id: string;
+  name: string;
+  group_id: string;
+  opening_balance: number;
+  opening_type: Side;
+  is_default: boolean;
+  created_at: string;
+  party_phone?: string;
+  party_address?: string;
+  notes?: string;
+  [extra: string]: unknown;
+}
+
+export interface VoucherEntry {
+  ledger_id: string;
+  amount: number;
+  type: Side;
+}
+
+export interface Voucher {
+  id: string;
+  type: VoucherTypeName;
+  number: string;
+  date: string; // YYYY-MM-DD
+  narration: string;
+  entries: VoucherEntry[];
+  party_ledger_id?: string;
+  source: 'pos' | 'manual';
+  source_ref?: string;
+  created_at: string;
+  [extra: string]: unknown;
+}
+
+export interface FiscalYearClosure {
+  from: string;
+  to: string;
+  closed_at: string;
+  net_profit: number;
+  closing_voucher_id?: string;
+}
+
+export interface AccountingSettings {
+  fy_start_month: number;
+  fy_start_day: number;
+  last_serials: Record<VoucherTypeName, number>;
+  current_fy_start?: string;
+  fy_history?: FiscalYearClosure[];
+  [extra: string]: unknown;
+}
+
+export interface Result {
+  ok: boolean;
+  reason?: string;
+}
+
+export type GroupFields = Pick<Group, 'name' | 'parent_id' | 'nature' | 'is_pl'> & {
+  notes?: string;
+};
+export type LedgerFields = Pick<Ledger, 'name' | 'group_id' | 'opening_balance' | 'opening_type'> &
+  Partial<Pick<Ledger, 'party_phone' | 'party_address' | 'notes'>>;
+export type VoucherFields = Pick<Voucher, 'type' | 'date' | 'narration' | 'entries' | 'source'> &
+  Partial<Pick<Voucher, 'number' | 'source_ref' | 'party_ledger_id'>>;
+
+export interface OpeningStockArgs {
+  product_id: string;
+  product_name: string;
+  qty: number;
+  cost: number;
+  date?: string;
+}
+
+export interface AccountingConstants {
+  ACC_GROUPS_KEY: string;
+  ACC_LEDGERS_KEY: string;
+  ACC_VOUCHERS_KEY: string;
+  ACC_SETTINGS_KEY: string;
+  DEFAULT_GROUP_IDS: Record<string, string>;
+  DEFAULT_LEDGER_IDS: Record<string, string>;
+  DEFAULT_ACCOUNTING_SETTINGS: AccountingSettings;
+  VOUCHER_TYPES: { type: VoucherTypeName; prefix: string; label: string }[];
+}
+
+let constants: AccountingConstants | null = null;
+/** Storage keys, fixed ids of the default chart, default settings and the voucher types. */
+export function accountingConstants(): AccountingConstants {
+  constants ??= callCore<AccountingConstants>('accountingConstants');
+  return constants;
+}
+
+export const getGroups = () => callCore<Group[]>('getGroups');
+export const saveGroups = (groups: Group[]) => callCore<Result>('saveGroups', { groups });
+export const addGroup = (fields: GroupFields) => callCore<Group>('addGroup', { fields });
+/** Refused when the new parent would place the group under itself. */
+export const updateGroup = (id: string, patch: Partial<Group>) =>
+  callCore<Result>('updateGroup', { id, patch });
+export const deleteGroup = (id: string) => callCore<Result>('deleteGroup', { id });
+
+export const getLedgers = () => callCore<Ledger[]>('getLedgers');
+export const saveLedgers = (ledgers: Ledger[]) => callCore<Result>('saveLedgers', { ledgers });
+export const addLedger = (fields: LedgerFields) => callCore<Ledger>('addLedger', { fields });
+export const updateLedger = (id: string, patch: Partial<Ledger>) => {
+  callCore('updateLedger', { id, patch });
+};
+export const deleteLedger = (id: string) => callCore<Result>('deleteLedger', { id });
+
+export const getVouchers = () => callCore<Voucher[]>('getVouchers');
+export const saveVouchers = (vouchers: Voucher[]) =>
+  callCore<Result>('saveVouchers', { vouchers });
+export const addVoucher = (fields: VoucherFields) => callCore<Voucher>('addVoucher', { fields });
+export const updateVoucher = (id: string, patch: Partial<Voucher>) => {
+  callCore('updateVoucher', { id, patch });
+};
+export const deleteVoucher = (id: string) => {
+  callCore('deleteVoucher', { id });
+};
+export const deleteVouchersBySource = (source: string, source_ref: string) =>
+  callCore<Result>('deleteVouchersBySource', { source, source_ref });
+
+export const getAccountingSettings = () => callCore<AccountingSettings>('getAccountingSettings');
+/** A patch carrying last_serials replaces every counter: pass a complete copy. */
+export const saveAccountingSettings = (patch: Partial<AccountingSettings>) =>
+  callCore<AccountingSettings>('saveAccountingSettings', { patch });
+export const generateVoucherNumber = (type: VoucherTypeName) =>
+  callCore<string>('generateVoucherNumber', { type });
+export const peekNextVoucherNumber = (type: VoucherTypeName) =>
+  callCore<string>('peekNextVoucherNumber', { type });
+/** Today's local calendar date, YYYY-MM-DD: the date of a new voucher. */
+export const todayLocalDate = () => callCore<string>('todayLocalDate');
+
+export const seedDefaultsIfNeeded = () => callCore<Result>('seedDefaultsIfNeeded');
+export const resetChartOfAccounts = () => callCore<Result>('resetChartOfAccounts');
+
+export const validateEntries = (entries: VoucherEntry[]) =>
+  callCore<Result>('validateEntries', { entries });
+/** Not ok only when the book could not store the posting; the sale itself stands. */
+export const postPOSTransaction = (transaction: object) =>
+  callCore<Result>('postPOSTransaction', { transaction });
+export const postOpeningStock = (args: OpeningStockArgs) =>
+  callCore<Result>('postOpeningStock', args);
