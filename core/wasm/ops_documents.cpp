@@ -1,11 +1,17 @@
-// Export and document operations the views call.
+// Export, document and history operations the views call.
 #include "core/export/export.h"
 #include "core/export/pdf.h"
+#include "core/pos/documents.h"
+#include "core/pos/history.h"
+#include "core/pos/moments.h"
+#include "core/pos/store.h"
 #include "core/wasm/operations.h"
+#include "core/wasm/services.h"
 
 namespace {
 
 namespace json = boost::json;
+using namespace qv;
 
 const json::value& field(const json::value& args, const char* name) {
   static const json::value none;
@@ -20,18 +26,118 @@ const json::array& arrayField(const json::value& args, const char* name) {
   return value.is_array() ? value.get_array() : empty;
 }
 
-}  // namespace
-
-QV_OPERATION(csvCell) { return json::object{{"text", qv::exporting::csvCell(field(args, "value"))}}; }
-
-QV_OPERATION(csvText) { return json::object{{"text", qv::exporting::csvText(arrayField(args, "rows"))}}; }
-
-QV_OPERATION(xlsxWorkbook) {
-  return json::object{{"sheets", qv::exporting::workbook(arrayField(args, "sheets"))}};
+std::string textField(const json::value& args, const char* name) {
+  const auto& value = field(args, name);
+  return value.is_string() ? std::string(value.get_string()) : std::string();
 }
 
-QV_OPERATION(pdfSafeText) {
-  const auto& text = field(args, "text");
-  return json::object{
-      {"text", qv::exporting::pdfSafeText(text.is_string() ? std::string_view(text.get_string()) : "")}};
+json::value refusal(std::string reason) { return json::object{{"ok", false}, {"reason", std::move(reason)}}; }
+
+std::string exportName(std::string_view prefix, std::string_view extension) {
+  const auto& clock = wasm::services().clock;
+  return std::string(prefix) + exporting::todayStamp(clock.toLocal(clock.nowMillis())) + std::string(extension);
+}
+
+// The document of a sale or a booking on one paper. Bookings are printed from their own
+// lines and saved discount with today's tax settings, as a loaded cart would bill them.
+json::value printDocument(const json::value& args) {
+  pos::PosStore store(wasm::recordStore());
+  const pos::ReceiptConfig config = store.getReceiptConfig();
+  const pos::AppSettings app = store.getAppSettings();
+  const pos::TaxSettings tax = store.getTaxSettings();
+  const std::string logo = app.logo_url.value_or("");
+  const std::string paper = textField(args, "paper");
+  const bool thermal = paper == "thermal";
+  const std::string kind = textField(args, "kind");
+
+  if (kind == "sale") {
+    const pos::PosTransaction sale = pos::transactionFromJson(field(args, "record"));
+    return json::object{
+        {"title", "Invoice \u2014 " + sale.invoice_number},
+        {"html", thermal ? pos::buildThermalInvoice(sale, config, logo)
+                         : pos::buildPageDocument(pos::saleDocument(sale, tax), config, paper, logo)}};
+  }
+  if (kind == "booking") {
+    const pos::Booking booking = pos::bookingFromJson(field(args, "record"));
+    const auto& clock = wasm::services().clock;
+    const auto now = clock.toLocal(clock.nowMillis());
+    const pos::PageDocument document = pos::bookingDocument(
+        {booking, booking.items, exporting::numberText(booking.discount_amount.value_or(0)), "flat",
+         booking.discount_reason.value_or(""), "", pos::localDateText(now), pos::localTimeText(now)},
+        tax, app);
+    return json::object{
+        {"title", "Booking Receipt \u2014 " + document.doc_number},
+        {"html", thermal ? pos::buildThermalBookingReceipt(document, config, logo)
+                         : pos::buildPageDocument(document, config, paper, logo)}};
+  }
+  return refusal("Unknown document kind: " + kind);
+}
+
+}  // namespace
+
+QV_OPERATION(csvCell) { return json::object{{"text", exporting::csvCell(field(args, "value"))}}; }
+
+QV_OPERATION(csvText) { return json::object{{"text", exporting::csvText(arrayField(args, "rows"))}}; }
+
+QV_OPERATION(xlsxWorkbook) { return json::object{{"sheets", exporting::workbook(arrayField(args, "sheets"))}}; }
+
+QV_OPERATION(pdfSafeText) { return json::object{{"text", exporting::pdfSafeText(textField(args, "text"))}}; }
+
+QV_OPERATION(documentPapers) {
+  json::array papers;
+  for (const auto& p : pos::kPaperFormats) {
+    papers.push_back(json::object{{"id", p.id}, {"label", p.label}, {"widthMm", p.widthMm}, {"heightMm", p.heightMm}});
+  }
+  return json::object{{"papers", std::move(papers)}};
+}
+
+QV_OPERATION(printDocument) { return printDocument(args); }
+
+QV_OPERATION(historyView) {
+  pos::PosStore store(wasm::recordStore());
+  return pos::historyView(store.getTransactions(), wasm::services().clock);
+}
+
+QV_OPERATION(saleDetail) {
+  pos::PosStore store(wasm::recordStore());
+  const std::string id = textField(args, "id");
+  for (const auto& sale : store.getTransactions()) {
+    if (sale.id == id) {
+      return json::object{{"view", pos::saleDetailView(sale, wasm::services().clock)}, {"sale", pos::toJson(sale)}};
+    }
+  }
+  return json::object{{"view", nullptr}, {"sale", nullptr}};
+}
+
+QV_OPERATION(bookingsView) {
+  pos::PosStore store(wasm::recordStore());
+  const auto bookings = store.getBookings();
+  json::object view = pos::bookingsView(bookings, store.getAppSettings().currency_symbol, wasm::services().clock);
+  json::array records;
+  for (const auto& b : bookings) records.push_back(pos::toJson(b));
+  view["bookings"] = std::move(records);
+  return view;
+}
+
+QV_OPERATION(deleteListedBooking) {
+  pos::PosStore(wasm::recordStore()).deleteBooking(textField(args, "id"));
+  return json::object{{"ok", true}};
+}
+
+QV_OPERATION(transactionsCsv) {
+  pos::PosStore store(wasm::recordStore());
+  return json::object{{"fileName", exportName("pos-transactions-", ".csv")},
+                      {"rows", pos::transactionsCsvRows(store.getTransactions())}};
+}
+
+QV_OPERATION(transactionsXlsx) {
+  pos::PosStore store(wasm::recordStore());
+  return json::object{{"fileName", exportName("pos-transactions-", ".xlsx")},
+                      {"sheets", pos::transactionsWorkbook(store.getTransactions())}};
+}
+
+QV_OPERATION(bookingsCsv) {
+  pos::PosStore store(wasm::recordStore());
+  return json::object{{"fileName", exportName("pos-bookings-", ".csv")},
+                      {"rows", pos::bookingsCsvRows(store.getBookings(), wasm::services().clock)}};
 }
