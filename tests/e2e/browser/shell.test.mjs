@@ -19,6 +19,14 @@ async function newPage(options = {}, setup, arg) {
   return { page, close: () => context.close() };
 }
 
+/** Moves the running program to `path` the way Back and Forward do. */
+async function showRoute(page, path) {
+  await page.evaluate((to) => {
+    history.pushState(null, '', to);
+    dispatchEvent(new PopStateEvent('popstate'));
+  }, path);
+}
+
 /** Waits until the page of the route (not a start-up gate) is on screen. */
 async function pageShown(page) {
   await page.waitForSelector('.qv-frame [data-testid="not-available"], .qv-contact, .qv-not-found');
@@ -119,10 +127,7 @@ test('header variants, moving between pages without reloading, and page titles',
     assert.equal(await header.getAttribute('data-variant'), 'admin');
     assert.equal(await page.evaluate(() => window.sameDocument), true, 'no reload between routes');
 
-    await page.evaluate(() => {
-      history.pushState(null, '', '/nowhere/');
-      dispatchEvent(new PopStateEvent('popstate'));
-    });
+    await showRoute(page, '/nowhere/');
     await page.waitForSelector('.qv-not-found');
     assert.equal(await page.locator('.qv-not-found').innerText(), '404\nThis page could not be found.');
     assert.equal(await page.title(), '404: This page could not be found.');
@@ -236,17 +241,11 @@ test('screenshots of every page, wide and narrow, dark and light', async () => {
     for (const theme of ['dark', 'light']) {
       const { page, close } = await newPage({ viewport }, (t) => localStorage.setItem('qv-theme', t), theme);
       try {
+        await page.goto(`${app.origin}/pos/`);
         for (const name of pages) {
-          await page.goto(`${app.origin}/${name === 'nowhere' ? 'pos' : name}/`);
-          if (name === 'nowhere') {
-            await page.evaluate(() => {
-              history.pushState(null, '', '/nowhere/');
-              dispatchEvent(new PopStateEvent('popstate'));
-            });
-          }
+          await showRoute(page, `/${name}/`);
           await pageShown(page);
-          await page.waitForTimeout(300); // let the fade-in settle
-          await page.screenshot({ path: artifactPath(`shell-${name}-${size}-${theme}.png`) });
+          await page.screenshot({ path: artifactPath(`shell-${name}-${size}-${theme}.png`), animations: 'disabled' });
         }
       } finally {
         await close();
