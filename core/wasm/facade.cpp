@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "core/platform/json_text.h"
 #include "core/pos/rounding.h"
 #include "core/wasm/operations.h"
 
@@ -30,7 +31,7 @@ std::string call(const std::string& name, const std::string& argsJson) {
   try {
     boost::json::value args = argsJson.empty() ? boost::json::value(boost::json::object{})
                                                : boost::json::parse(argsJson);
-    return boost::json::serialize(found->second(args));
+    return platform::toJsonText(found->second(args));
   } catch (const std::exception& e) {
     return boost::json::serialize(refusal(e.what()));
   }
