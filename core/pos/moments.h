@@ -1,4 +1,4 @@
-// Texts of moments as the POS records carry them.
+// Texts of local moments as the POS records carry them (timestamps: platform::isoTimestamp).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 
 namespace qv::pos {
 
-std::string isoTimestamp(int64_t epochMillis);                    // 2025-03-05T10:15:30.123Z
 std::string dateStamp(const platform::LocalDateTime& local);      // 20250305
 std::string localDateText(const platform::LocalDateTime& local);  // 05/03/2025
 std::string localTimeText(const platform::LocalDateTime& local);  // 18:04:09

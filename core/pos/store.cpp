@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/platform/uuid.h"
+#include "core/platform/calendar.h"
 #include "core/pos/moments.h"
 #include "core/pos/numbering.h"
 #include "core/pos/rounding.h"
@@ -50,7 +51,7 @@ std::vector<Record> convertAll(const json::array& list, Convert convert) {
 
 PosStore::PosStore(storage::RecordStore& records) : records_(records), builtAt_(now()) {}
 
-std::string PosStore::now() const { return isoTimestamp(records_.services().clock.nowMillis()); }
+std::string PosStore::now() const { return platform::isoTimestamp(records_.services().clock.nowMillis()); }
 
 std::string PosStore::newId() { return platform::randomUuid(services().random); }
 

@@ -6,6 +6,7 @@
 #include "core/platform/calendar.h"
 #include "core/pos/bill.h"
 #include "core/pos/cart.h"
+#include "core/pos/checkout.h"
 #include "core/pos/numbering.h"
 #include "core/pos/pos_json.h"
 #include "core/pos/store.h"
@@ -48,6 +49,12 @@ json::array arrayArg(const json::value& args, const char* name) {
   return v.is_array() ? v.get_array() : json::array();
 }
 
+pos::Checkout& checkout() {
+  static accounting::AccountingStore book(recordStore());
+  static pos::Checkout checkout(posStore(), book);
+  return checkout;
+}
+
 json::object done() { return {{"ok", true}}; }
 
 std::vector<pos::SaleLine> linesArg(const json::value& args) {
@@ -66,6 +73,8 @@ json::object withBill(json::object result, const pos::CartState& cart) {
 }
 
 json::object cartRule(const pos::CartRuleResult& r) { return withBill(pos::toJson(r), r.cart); }
+
+json::object outcome(const pos::CheckoutOutcome& o) { return withBill(pos::toJson(o), o.cart); }
 
 }  // namespace
 
@@ -220,5 +229,28 @@ QV_OPERATION(stockState) {
   return pos::toJson(pos::stockState(pos::productFromJson(arg(args, "item")), numberArg(args, "inCart")));
 }
 QV_OPERATION(phoneDigits) { return json::object{{"text", pos::phoneDigits(textArg(args, "text"))}}; }
+
+// ---- checkout: each takes {cart, ...} and answers the outcome with the new cart's bill ----
+QV_OPERATION(emptyCart) {
+  const pos::CartState cart = checkout().emptyCart();
+  return withBill(json::object{{"cart", pos::toJson(cart)}}, cart);
+}
+QV_OPERATION(completeSale) { return outcome(checkout().completeSale(cartArg(args))); }
+// {cart, localText?} → whether the booking dialog opens, with its preset name and notes.
+QV_OPERATION(bookingDialogPreset) {
+  const pos::BookingDialogPreset p = checkout().bookingDialogPreset(cartArg(args), textArg(args, "localText"));
+  return json::object{{"open", p.open}, {"message", p.message}, {"name", p.name}, {"notes", p.notes}};
+}
+QV_OPERATION(saveCartAsBooking) {
+  return outcome(checkout().saveCartAsBooking(cartArg(args), textArg(args, "name"),
+                                              textArg(args, "notes"), textArg(args, "localText")));
+}
+QV_OPERATION(loadBookingIntoCart) {
+  return outcome(checkout().loadBookingIntoCart(cartArg(args), textArg(args, "bookingId")));
+}
+QV_OPERATION(loadSaleForEdit) {
+  return outcome(checkout().loadSaleForEdit(cartArg(args), textArg(args, "saleId")));
+}
+QV_OPERATION(clearCart) { return outcome(checkout().clearCart(cartArg(args))); }
 
 }  // namespace qv::wasm

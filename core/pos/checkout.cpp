@@ -1,0 +1,378 @@
+#include "core/pos/checkout.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/accounting/posting.h"
+#include "core/pos/bill.h"
+#include "core/platform/calendar.h"
+#include "core/pos/moments.h"
+#include "core/pos/rounding.h"
+
+namespace qv::pos {
+namespace json = boost::json;
+
+namespace {
+
+constexpr size_t kRememberedCarts = 16;
+
+std::string trimmed(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+CustomerDetails trimmedCustomer(const CustomerDetails& typed) {
+  CustomerDetails c;
+  c.name = trimmed(typed.name);
+  c.phone = trimmed(typed.phone);
+  c.address = trimmed(typed.address);
+  return c;
+}
+
+// The missing-details message, or empty when both phone and name are given.
+std::string missingCustomerMessage(const CustomerDetails& typed, std::string_view suffix) {
+  const bool phone = !trimmed(typed.phone).empty();
+  const bool name = !trimmed(typed.name).empty();
+  if (phone && name) return {};
+  if (!phone && !name) return "Phone and name are required" + std::string(suffix);
+  return (phone ? "Name is required" : "Phone is required") + std::string(suffix);
+}
+
+std::optional<std::string> unlessEmpty(std::string s) {
+  if (s.empty()) return std::nullopt;
+  return s;
+}
+
+const std::string kSaleNotStored =
+    "The sale was not saved: storage is full or unavailable. The cart is kept; free some "
+    "space (for example by deleting old backups) and try again.";
+const std::string kBookingNotStored =
+    "The booking was not saved: storage is full or unavailable. The cart is kept.";
+const std::string kStockNotStored =
+    "The sale is saved, but the stock could not be updated: storage is full or unavailable.";
+
+}  // namespace
+
+const char* toString(CheckoutEvent event) {
+  switch (event) {
+    case CheckoutEvent::Ignored: return "ignored";
+    case CheckoutEvent::NeedsCustomer: return "needs-customer";
+    case CheckoutEvent::Refused: return "refused";
+    case CheckoutEvent::SaleRecorded: return "sale-recorded";
+    case CheckoutEvent::SaleUpdated: return "sale-updated";
+    case CheckoutEvent::BookingSaved: return "booking-saved";
+    case CheckoutEvent::BookingLoaded: return "booking-loaded";
+    case CheckoutEvent::SaleLoaded: return "sale-loaded";
+    case CheckoutEvent::Cleared: return "cleared";
+  }
+  return "ignored";
+}
+
+json::object toJson(const CheckoutOutcome& outcome) {
+  json::object o;
+  o["ok"] = outcome.ok();
+  o["event"] = toString(outcome.event);
+  o["cart"] = toJson(outcome.cart);
+  o["message"] = outcome.message;
+  o["openCustomerSection"] = outcome.openCustomerSection;
+  if (!outcome.reason.empty()) o["reason"] = outcome.reason;
+  if (!outcome.warning.empty()) o["warning"] = outcome.warning;
+  o["sale"] = outcome.sale ? json::value(toJson(*outcome.sale)) : nullptr;
+  o["booking"] = outcome.booking ? json::value(toJson(*outcome.booking)) : nullptr;
+  return o;
+}
+
+CartState Checkout::emptyCart() {
+  CartState cart;
+  cart.token = pos_.newId();
+  return cart;
+}
+
+bool Checkout::alreadyRecorded(const std::string& token) const {
+  return !token.empty() &&
+         std::find(recordedTokens_.begin(), recordedTokens_.end(), token) != recordedTokens_.end();
+}
+
+std::string Checkout::localNowText() {
+  auto& clock = pos_.services().clock;
+  const auto local = clock.toLocal(clock.nowMillis());
+  return localDateText(local) + ", " + localTimeText(local);
+}
+
+void Checkout::postToBook(const PosTransaction& sale, CheckoutOutcome& outcome) {
+  storage::WriteBatch batch(pos_.records());
+  std::string failure;
+  bool notStored = false;
+  try {
+    (void)accounting_.seedDefaultsIfNeeded();
+    const accounting::Result posted = accounting::postPOSTransaction(accounting_, sale);
+    if (!posted.ok) {
+      failure = posted.reason;
+      notStored = posted.reason == accounting::POSTING_NOT_STORED;
+    }
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!failure.empty() && !notStored) {
+    // The posting itself failed: logged, the sale stands. Nothing of it is written.
+    pos_.services().log.write(platform::LogLevel::Error, "Accounting auto-post failed: " + failure);
+    return;
+  }
+  if (notStored || !batch.commit().ok) {
+    outcome.warning = std::string(accounting::POSTING_NOT_STORED);
+  }
+}
+
+CheckoutOutcome Checkout::completeSale(CartState cart) {
+  CheckoutOutcome outcome;
+  if (cart.busy || cart.lines.empty() || alreadyRecorded(cart.token)) {
+    outcome.cart = std::move(cart);
+    return outcome;  // Ignored
+  }
+  const AppSettings app = pos_.getAppSettings();
+  if (app.show_customer_details) {
+    outcome.message = missingCustomerMessage(cart.customer, ".");
+    if (!outcome.message.empty()) {
+      outcome.event = CheckoutEvent::NeedsCustomer;
+      outcome.openCustomerSection = true;
+      outcome.cart = std::move(cart);
+      return outcome;
+    }
+  }
+
+  auto& clock = pos_.services().clock;
+  const int64_t moment = clock.nowMillis();
+  const auto local = clock.toLocal(moment);
+  const TaxSettings tax = pos_.getTaxSettings();
+  const BillTotals bill = computeBill(cart.lines, &tax, cart.discountValue, cart.discountMode);
+  const RecordedPayment payment = recordedPayment(cart.payLater, cart.receivedText, bill.total);
+  const InvoiceConfig invoiceConfig = pos_.getInvoiceConfig();
+  const std::string manualNumber =
+      invoiceConfig.allow_manual ? trimmed(cart.manualInvoiceNumber) : std::string();
+
+  // The sale's fields from the cart and the bill; left-out optional fields are dropped on edit.
+  PosTransaction sale = cart.editingSale ? *cart.editingSale : PosTransaction{};
+  sale.items = cart.lines;
+  sale.subtotal = bill.subtotal;
+  sale.tax_enabled = tax.enabled;
+  sale.tax_rate = tax.enabled ? tax.rate : 0;
+  sale.tax_amount = bill.tax;
+  sale.total = bill.total;
+  sale.received = payment.received;
+  sale.balance = payment.balance;
+  sale.total_qty = bill.totalQuantity;
+  sale.discount_amount = bill.discount > 0 ? std::optional<double>(bill.discount) : std::nullopt;
+  sale.discount_reason =
+      bill.discount > 0 ? unlessEmpty(trimmed(cart.discountReason)) : std::nullopt;
+  sale.delivery_date = unlessEmpty(cart.deliveryDate);
+  sale.payment_mode = cart.payLater ? "Pay Later" : cart.paymentMode;
+  sale.pay_later = cart.payLater;
+  sale.notes = unlessEmpty(trimmed(cart.narration));
+  sale.customer = trimmedCustomer(cart.customer);
+  sale.currency = app.currency.empty() ? "INR" : app.currency;
+  sale.currency_symbol = app.currency_symbol.empty() ? "₹" : app.currency_symbol;
+
+  // The sale, its number and its stock are written together; if the sale cannot be stored
+  // nothing of it is, and the cashier is told.
+  const bool editing = cart.editingSale.has_value();
+  {
+    storage::WriteBatch batch(pos_.records());
+    if (editing) {
+      if (!manualNumber.empty()) sale.invoice_number = manualNumber;
+      sale.edited_at = platform::isoTimestamp(moment);
+      pos_.replaceTransaction(sale.id, sale);
+      for (const SaleLine& old : cart.editingSale->items) {
+        (void)pos_.adjustProductStock(old.id, old.quantity);
+      }
+    } else {
+      sale.invoice_number = manualNumber.empty() ? pos_.generateInvoiceNumber() : manualNumber;
+      sale.date = localDateText(local);
+      sale.time = localTimeText(local);
+      sale = pos_.addTransaction(std::move(sale));
+    }
+    std::vector<StockChange> changes;
+    changes.reserve(cart.lines.size());
+    for (const SaleLine& line : cart.lines) changes.push_back({line.id, line.quantity});
+    pos_.deductStock(changes);
+    const storage::BatchResult written = batch.commit();
+    if (!written.ok) {
+      if (written.failedKey != keys::kProducts) {
+        outcome.event = CheckoutEvent::Refused;
+        outcome.reason = kSaleNotStored;
+        outcome.cart = std::move(cart);
+        return outcome;
+      }
+      outcome.warning = kStockNotStored;
+    }
+  }
+
+  CheckoutOutcome posting;
+  postToBook(sale, posting);
+  if (!posting.warning.empty()) {
+    outcome.warning += (outcome.warning.empty() ? "" : " ") + posting.warning;
+  }
+
+  {
+    storage::WriteBatch batch(pos_.records());
+    if (!trimmed(cart.customer.name).empty() || !trimmed(cart.customer.phone).empty()) {
+      pos_.upsertCustomer(cart.customer.name, cart.customer.phone, cart.customer.address);
+    }
+    if (!editing && cart.loadedBookingId) pos_.deleteBooking(*cart.loadedBookingId);
+    (void)batch.commit();  // failures are logged by the record store
+  }
+
+  recordedTokens_.push_back(cart.token);
+  if (recordedTokens_.size() > kRememberedCarts) recordedTokens_.pop_front();
+  outcome.event = editing ? CheckoutEvent::SaleUpdated : CheckoutEvent::SaleRecorded;
+  outcome.sale = std::move(sale);
+  outcome.cart = emptyCart();
+  return outcome;
+}
+
+BookingDialogPreset Checkout::bookingDialogPreset(const CartState& cart,
+                                                  const std::string& localText) {
+  BookingDialogPreset preset;
+  if (cart.lines.empty() || cart.editingSale) return preset;
+  preset.message = missingCustomerMessage(cart.customer, " to save a booking.");
+  if (!preset.message.empty()) return preset;
+  preset.open = true;
+  const auto loaded = cart.loadedBookingId ? pos_.findBooking(*cart.loadedBookingId) : std::nullopt;
+  if (loaded && !loaded->name.empty()) preset.name = loaded->name;
+  else if (!trimmed(cart.customer.name).empty()) preset.name = cart.customer.name;
+  else preset.name = "Booking " + (localText.empty() ? localNowText() : localText);
+  preset.notes = loaded ? loaded->notes : "";
+  return preset;
+}
+
+CheckoutOutcome Checkout::saveCartAsBooking(CartState cart, std::string_view dialogName,
+                                            std::string_view dialogNotes,
+                                            const std::string& localText) {
+  CheckoutOutcome outcome;
+  if (cart.lines.empty() || cart.editingSale) {
+    outcome.cart = std::move(cart);
+    return outcome;  // Ignored
+  }
+  if (!missingCustomerMessage(cart.customer, "").empty()) {
+    outcome.event = CheckoutEvent::NeedsCustomer;
+    outcome.message = "Phone and name are required.";
+    outcome.openCustomerSection = true;
+    outcome.cart = std::move(cart);
+    return outcome;
+  }
+  const TaxSettings tax = pos_.getTaxSettings();
+  const BillTotals bill = computeBill(cart.lines, &tax, cart.discountValue, cart.discountMode);
+
+  Booking fields;
+  const std::string name = trimmed(dialogName);
+  fields.name = name.empty() ? "Booking " + (localText.empty() ? localNowText() : localText) : name;
+  fields.items = cart.lines;
+  fields.customer = trimmedCustomer(cart.customer);
+  fields.payment_mode = cart.payLater ? "Pay Later" : cart.paymentMode;
+  fields.received = readDecimal(cart.receivedText).value_or(0);
+  if (bill.discount > 0) {
+    fields.discount_amount = bill.discount;
+    fields.discount_reason = unlessEmpty(trimmed(cart.discountReason));
+  }
+  fields.delivery_date = unlessEmpty(cart.deliveryDate);
+  const std::string notes = trimmed(dialogNotes);
+  fields.notes = notes.empty() ? trimmed(cart.narration) : notes;
+
+  storage::WriteBatch batch(pos_.records());
+  const auto loaded = cart.loadedBookingId ? pos_.findBooking(*cart.loadedBookingId) : std::nullopt;
+  Booking saved;
+  if (loaded) {
+    fields.booking_number = loaded->booking_number;
+    json::object partial = toJson(fields);
+    for (const char* member : {"id", "created_at", "updated_at"}) partial.erase(member);
+    // Members this save leaves out (a removed discount) must not survive from before.
+    pos_.updateBooking(loaded->id, partial, {"discount_amount", "discount_reason", "delivery_date"});
+    saved = pos_.findBooking(loaded->id).value_or(*loaded);
+  } else {
+    saved = pos_.addBooking(std::move(fields));
+  }
+  if (!batch.commit().ok) {
+    outcome.event = CheckoutEvent::Refused;
+    outcome.reason = kBookingNotStored;
+    outcome.cart = std::move(cart);
+    return outcome;
+  }
+  cart.loadedBookingId = saved.id;
+  outcome.event = CheckoutEvent::BookingSaved;
+  outcome.booking = std::move(saved);
+  outcome.cart = std::move(cart);
+  return outcome;
+}
+
+CheckoutOutcome Checkout::loadBookingIntoCart(CartState cart, std::string_view bookingId) {
+  CheckoutOutcome outcome;
+  const auto booking = pos_.findBooking(bookingId);
+  if (!booking) {
+    outcome.cart = std::move(cart);
+    return outcome;  // Ignored: it was deleted meanwhile
+  }
+  cart.lines = booking->items;
+  cart.customer = booking->customer;
+  cart.receivedText = booking->received > 0 ? numberText(booking->received) : "";
+  cart.payLater = booking->payment_mode == "Pay Later";
+  cart.paymentMode = cart.payLater ? "Cash" : booking->payment_mode;
+  cart.narration = booking->notes;
+  cart.discountValue = booking->discount_amount ? numberText(*booking->discount_amount) : "";
+  cart.discountMode = "flat";
+  cart.discountReason = booking->discount_reason.value_or("");
+  cart.deliveryDate = booking->delivery_date.value_or("");
+  cart.loadedBookingId = booking->id;
+  cart.editingSale.reset();
+  outcome.event = CheckoutEvent::BookingLoaded;
+  outcome.openCustomerSection = !booking->customer.name.empty() ||
+                                !booking->customer.phone.empty() ||
+                                !booking->customer.address.empty();
+  outcome.booking = *booking;
+  outcome.cart = std::move(cart);
+  return outcome;
+}
+
+CheckoutOutcome Checkout::loadSaleForEdit(CartState cart, std::string_view saleId) {
+  CheckoutOutcome outcome;
+  std::optional<PosTransaction> sale;
+  for (const auto& element : pos_.listJson(keys::kTransactions)) {
+    const json::object* o = element.if_object();
+    const json::value* id = o != nullptr ? o->if_contains("id") : nullptr;
+    if (id != nullptr && id->is_string() && id->get_string() == saleId) {
+      sale = transactionFromJson(element);
+      break;
+    }
+  }
+  if (!sale) {
+    outcome.cart = std::move(cart);
+    return outcome;  // Ignored
+  }
+  cart.lines = sale->items;
+  cart.customer = sale->customer;
+  cart.payLater = sale->pay_later || sale->payment_mode == "Pay Later";
+  cart.receivedText = !cart.payLater && sale->received > 0 ? numberText(sale->received) : "";
+  cart.paymentMode = cart.payLater ? "Cash" : sale->payment_mode;
+  cart.narration = sale->notes.value_or("");
+  cart.discountValue = sale->discount_amount ? numberText(*sale->discount_amount) : "";
+  cart.discountMode = "flat";
+  cart.discountReason = sale->discount_reason.value_or("");
+  cart.deliveryDate = sale->delivery_date.value_or("");
+  cart.manualInvoiceNumber = sale->invoice_number;
+  cart.editingSale = sale;
+  cart.loadedBookingId.reset();
+  outcome.event = CheckoutEvent::SaleLoaded;
+  outcome.openCustomerSection = true;
+  outcome.sale = std::move(sale);
+  outcome.cart = std::move(cart);
+  return outcome;
+}
+
+CheckoutOutcome Checkout::clearCart(CartState) {
+  CheckoutOutcome outcome;
+  outcome.event = CheckoutEvent::Cleared;
+  outcome.cart = emptyCart();
+  return outcome;
+}
+
+}  // namespace qv::pos
