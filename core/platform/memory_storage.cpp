@@ -4,8 +4,9 @@ namespace qv::platform {
 
 size_t MemoryStorage::utf16Length(std::string_view utf8) {
   size_t units = 0;
-  for (unsigned char c : utf8) {
-    if ((c & 0xC0) != 0x80) units += (c >= 0xF0) ? 2 : 1;  // lead bytes; 4-byte = pair
+  for (const char ch : utf8) {
+    const auto c = static_cast<unsigned char>(ch);
+    units += ((c & 0xC0) != 0x80) + (c >= 0xF0);  // one per lead byte; 4-byte leads a pair
   }
   return units;
 }
@@ -13,7 +14,7 @@ size_t MemoryStorage::utf16Length(std::string_view utf8) {
 std::optional<std::string> MemoryStorage::getItem(std::string_view key) const {
   const auto found = items_.find(key);
   if (found == items_.end()) return std::nullopt;
-  return found->second;
+  return found->second.text;
 }
 
 SetResult MemoryStorage::setItem(std::string_view key, std::string_view value) {
@@ -23,17 +24,20 @@ SetResult MemoryStorage::setItem(std::string_view key, std::string_view value) {
     return injected_;
   }
   const auto found = items_.find(key);
-  const size_t before = found == items_.end() ? 0 : utf16Length(key) + utf16Length(found->second);
-  const size_t after = used_ - before + utf16Length(key) + utf16Length(value);
+  const size_t keyUnits = utf16Length(key);
+  const size_t before = found == items_.end() ? 0 : keyUnits + found->second.units;
+  const size_t valueUnits = utf16Length(value);
+  const size_t after = used_ - before + keyUnits + valueUnits;
   if (quota_ && after > *quota_) {
     return {SetStatus::QuotaExceeded,
             "QuotaExceededError: Setting the value of '" + std::string(key) +
                 "' exceeded the quota."};
   }
   if (found == items_.end()) {
-    items_.emplace(std::string(key), std::string(value));
+    items_.emplace(std::string(key), Entry{std::string(value), valueUnits});
   } else {
-    found->second.assign(value);
+    found->second.text.assign(value);
+    found->second.units = valueUnits;
   }
   used_ = after;
   return {};
@@ -43,10 +47,17 @@ SetResult MemoryStorage::removeItem(std::string_view key) {
   if (failRemovals_) return {SetStatus::Failed, "UnknownError: simulated remove failure"};
   const auto found = items_.find(key);
   if (found != items_.end()) {
-    used_ -= utf16Length(key) + utf16Length(found->second);
+    used_ -= utf16Length(key) + found->second.units;
     items_.erase(found);
   }
   return {};
+}
+
+bool MemoryStorage::readInto(std::string_view key, std::string& out) const {
+  const auto found = items_.find(key);
+  if (found == items_.end()) return false;
+  out.assign(found->second.text);
+  return true;
 }
 
 std::vector<std::string> MemoryStorage::keys() const {

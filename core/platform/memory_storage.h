@@ -24,6 +24,7 @@ class MemoryStorage final : public KeyValueStorage {
   SetResult setItem(std::string_view key, std::string_view value) override;
   SetResult removeItem(std::string_view key) override;
   std::vector<std::string> keys() const override;
+  bool readInto(std::string_view key, std::string& out) const override;
 
   // Quota in characters (nothing = unlimited). Writes that would exceed it fail with
   // QuotaExceeded, as "QuotaExceededError".
@@ -45,7 +46,11 @@ class MemoryStorage final : public KeyValueStorage {
   static size_t utf16Length(std::string_view utf8);
 
  private:
-  std::map<std::string, std::string, std::less<>> items_;
+  struct Entry {
+    std::string text;
+    size_t units;  // UTF-16 length, kept so a rewrite need not rescan the old value
+  };
+  std::map<std::string, Entry, std::less<>> items_;
   std::optional<size_t> quota_;
   size_t used_ = 0;
   int setCalls_ = 0;

@@ -50,6 +50,33 @@ size_t sequenceAt(const uint8_t* data, size_t length, size_t i, size_t& bad) {
   return need + 1;
 }
 
+// The general case of base64Decode: ASCII whitespace anywhere, padding optional.
+bool decodeForgiving(std::string_view text, std::vector<uint8_t>& out) {
+  out.clear();
+  out.reserve(text.size() / 4 * 3 + 3);
+  uint32_t accumulator = 0;
+  int bits = 0;
+  size_t symbols = 0, padding = 0;
+  for (const char c : text) {
+    if (isAsciiWhitespace(c)) continue;
+    if (c == '=') {
+      ++padding;
+      continue;
+    }
+    const int8_t value = kDecodeTable[static_cast<uint8_t>(c)];
+    if (value < 0 || padding > 0) return false;  // foreign character, or data after '='
+    accumulator = (accumulator << 6) | static_cast<uint32_t>(value);
+    bits += 6;
+    ++symbols;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<uint8_t>(accumulator >> bits));
+    }
+  }
+  if (padding > 0 && ((symbols + padding) % 4 != 0 || padding > 2)) return false;
+  return symbols % 4 != 1;
+}
+
 }  // namespace
 
 void base64Encode(const uint8_t* data, size_t length, std::string& out) {
@@ -77,29 +104,41 @@ std::string base64Encode(std::string_view bytes) {
 }
 
 bool base64Decode(std::string_view text, std::vector<uint8_t>& out) {
-  out.clear();
-  out.reserve(text.size() / 4 * 3 + 3);
-  uint32_t accumulator = 0;
-  int bits = 0;
-  size_t symbols = 0, padding = 0;
-  for (const char c : text) {
-    if (isAsciiWhitespace(c)) continue;
-    if (c == '=') {
-      ++padding;
-      continue;
-    }
-    const int8_t value = kDecodeTable[static_cast<uint8_t>(c)];
-    if (value < 0 || padding > 0) return false;  // foreign character, or data after '='
-    accumulator = (accumulator << 6) | static_cast<uint32_t>(value);
-    bits += 6;
-    ++symbols;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<uint8_t>(accumulator >> bits));
-    }
+  // Fast path for the usual case: whole quads of the alphabet, padding only at the end.
+  size_t body = text.size();
+  if (body % 4 == 0 && body > 0) {
+    if (text[body - 1] == '=') --body;
+    if (text[body - 1] == '=') --body;
   }
-  if (padding > 0 && ((symbols + padding) % 4 != 0 || padding > 2)) return false;
-  return symbols % 4 != 1;
+  const size_t quads = body / 4;
+  out.resize(quads * 3 + 2);
+  uint8_t* w = out.data();
+  const auto* r = reinterpret_cast<const uint8_t*>(text.data());
+  size_t i = 0;
+  for (; i < quads; ++i, r += 4) {
+    const int a = kDecodeTable[r[0]], b = kDecodeTable[r[1]], c = kDecodeTable[r[2]],
+              d = kDecodeTable[r[3]];
+    if ((a | b | c | d) < 0) break;  // whitespace or a foreign character: take the slow path
+    const uint32_t n = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | d;
+    *w++ = static_cast<uint8_t>(n >> 16);
+    *w++ = static_cast<uint8_t>(n >> 8);
+    *w++ = static_cast<uint8_t>(n);
+  }
+  if (i == quads) {
+    const size_t rest = body - quads * 4;  // 0, 2 or 3 symbols (1 is never valid)
+    if (rest == 1) return false;
+    uint32_t n = 0;
+    for (size_t k = 0; k < rest; ++k) {
+      const int v = kDecodeTable[r[k]];
+      if (v < 0) return decodeForgiving(text, out);
+      n |= uint32_t(v) << (18 - 6 * k);
+    }
+    if (rest >= 2) *w++ = static_cast<uint8_t>(n >> 16);
+    if (rest == 3) *w++ = static_cast<uint8_t>(n >> 8);
+    out.resize(static_cast<size_t>(w - out.data()));
+    return true;
+  }
+  return decodeForgiving(text, out);
 }
 
 bool isValidUtf8(const uint8_t* data, size_t length) {
