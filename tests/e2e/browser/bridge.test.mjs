@@ -136,7 +136,10 @@ test('the desktop host: commands sent with their arguments, refusals passed on u
     get_data_path: 'C:\\Program Files\\Quovane\\data',
     open_url: { error: 'Only tel: URLs are supported' },
   });
-  const hostCalls = () => page.evaluate(() => window.hostCalls.splice(0));
+  // The start-up's own traffic (mirror restore and save, device identifier) is not under test.
+  const startup = ['load_db', 'save_db', 'get_machine_id'];
+  const hostCalls = () => page.evaluate(
+    (skip) => window.hostCalls.splice(0).filter(([name]) => !skip.includes(name)), startup);
   try {
     assert.equal(await call('isDesktopHost'), true);
     await hostCalls();
