@@ -3,11 +3,12 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <ctime>
 #include <unordered_map>
 
 #include "core/pos/bill.h"
-#include "core/pos/rounding.h"
+#include "core/pos/documents.h"
 
 namespace qv::admin {
 namespace {
@@ -146,11 +147,6 @@ std::optional<double> readPrice(std::string_view cell) {
   return *price + 0.0;                                          // "-0" is 0
 }
 
-std::string formatFixed2(double amount) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", pos::roundMoney(amount));
-  return text;
-}
 
 }  // namespace
 
@@ -280,7 +276,7 @@ std::string catalogueCsv(const std::vector<CatalogueRow>& rows, CatalogueKind ki
   for (const CatalogueRow& row : rows) {
     out += "\r\n";
     out += quoteCsvField(row.sku) + ',' + quoteCsvField(row.name) + ',' +
-           quoteCsvField(formatFixed2(row.price)) + ',' +
+           quoteCsvField(pos::formatAmount(row.price, "")) + ',' +
            quoteCsvField(row.icon.empty() ? defaultIcon(kind) : row.icon) + ',' +
            quoteCsvField(row.description);
   }
