@@ -1,0 +1,324 @@
+#include "app.h"
+
+#include <build_config.h>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "assets.h"
+#include "command_queue.h"
+#include "commands.h"
+#include "content_policy.h"
+#include "data_dir.h"
+
+namespace qv::host {
+namespace {
+
+constexpr const char* kScheme = "quovane";
+constexpr const char* kEntryUri = "quovane://app/";
+constexpr const char* kChannelName = "quovaneHost";
+constexpr int kWidth = 1400, kHeight = 860, kMinWidth = 1024, kMinHeight = 680;
+
+// Gives the page `window.quovaneHost.invoke(name, args)`: a promise of the command's result
+// that rejects with the command's error text. Injected as a user script, so the page policy
+// needs no extra source for it.
+constexpr const char* kChannelScript = R"JS((() => {
+  const channel = window.webkit.messageHandlers.quovaneHost;
+  const invoke = (name, args = {}) =>
+    channel.postMessage({ name, args }).catch((error) => {
+      throw typeof error === 'string' ? error : (error && error.message) || String(error);
+    });
+  Object.defineProperty(window, 'quovaneHost', { value: Object.freeze({ invoke }) });
+})();)JS";
+
+constexpr const char* kNotFoundPage =
+    "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Not found</title>"
+    "</head><body><h1>Not found</h1><p>No such page in this program.</p></body></html>";
+
+struct App {
+  std::unique_ptr<Platform> platform = makeSystemPlatform();
+  HostCommands commands{*platform};
+  // The migration finishes on the worker before it takes up the first command.
+  CommandQueue queue{[this] { migrateOlderFiles(*platform); }};
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+};
+
+// ---- embedded UI under the program's own scheme ----
+
+void respond(WebKitURISchemeRequest* request, std::string body, const char* contentType,
+             const std::string& policy, int status) {
+  auto* owned = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer s) { delete static_cast<std::string*>(s); },
+                                             owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, contentType);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", contentType);
+  soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void serveEmbeddedFile(WebKitURISchemeRequest* request, gpointer) {
+  gchar* path = g_uri_unescape_string(webkit_uri_scheme_request_get_path(request), nullptr);
+  auto file = lookupAsset(path ? path : "/");
+  g_free(path);
+  if (file)
+    respond(request, std::move(file->content), file->contentType.c_str(), file->policy, 200);
+  else
+    respond(request, kNotFoundPage, "text/html; charset=utf-8", std::string(kBasePolicy), 404);
+}
+
+// ---- command channel ----
+
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  CommandReply result;
+};
+
+gboolean deliverReply(gpointer data) {
+  std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+  const CommandReply& result = pending->result;
+  if (result.failed()) {
+    webkit_script_message_reply_return_error_message(pending->reply, result.text.c_str());
+  } else {
+    JSCValue* value = nullptr;
+    if (result.kind == CommandReply::Kind::Text) {
+      GBytes* bytes = g_bytes_new(result.text.data(), result.text.size());
+      value = jsc_value_new_string_from_bytes(pending->context, bytes);
+      g_bytes_unref(bytes);
+    } else if (result.kind == CommandReply::Kind::Null) {
+      value = jsc_value_new_null(pending->context);
+    } else {
+      value = jsc_value_new_undefined(pending->context);
+    }
+    webkit_script_message_reply_return_value(pending->reply, value);
+    g_object_unref(value);
+  }
+  webkit_script_message_reply_unref(pending->reply);
+  g_object_unref(pending->context);
+  return G_SOURCE_REMOVE;
+}
+
+// A JS string's UTF-8 bytes, NUL characters included (so the path check sees them).
+std::string textOf(JSCValue* value) {
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data ? data : "", size);
+  g_bytes_unref(bytes);
+  return text;
+}
+
+// Checks a request against the command table: its arguments, or the channel's refusal.
+Expected<CommandArgs> readRequest(JSCValue* message, std::string& name) {
+  if (!jsc_value_is_object(message)) return Error{std::string(kMalformedRequest)};
+  JSCValue* nameValue = jsc_value_object_get_property(message, "name");
+  bool nameIsText = jsc_value_is_string(nameValue);
+  if (nameIsText) name = textOf(nameValue);
+  g_object_unref(nameValue);
+  if (!nameIsText) return Error{std::string(kMalformedRequest)};
+  const CommandSpec* spec = findCommand(name);
+  if (!spec) return Error{unknownCommandError(name)};
+
+  JSCValue* args = jsc_value_object_get_property(message, "args");
+  bool argsUsable = jsc_value_is_object(args) || jsc_value_is_undefined(args);
+  CommandArgs result;
+  std::string refusal = argsUsable ? "" : std::string(kMalformedRequest);
+  for (auto argument : spec->arguments) {
+    if (!refusal.empty()) break;
+    JSCValue* value = jsc_value_is_object(args)
+                          ? jsc_value_object_get_property(args, std::string(argument).c_str())
+                          : nullptr;
+    if (value && jsc_value_is_string(value)) result.emplace(argument, textOf(value));
+    else refusal = argumentError(name, argument);
+    if (value) g_object_unref(value);
+  }
+  g_object_unref(args);
+  if (!refusal.empty()) return Error{refusal};
+  return result;
+}
+
+gboolean onCommand(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                   App* app) {
+  std::string name;
+  auto args = readRequest(message, name);
+  if (!args.ok()) {
+    webkit_script_message_reply_return_error_message(reply, args.error().c_str());
+    return TRUE;
+  }
+  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), {}};
+  app->queue.post([app, pending, name, args = args.value()] {
+    pending->result = app->commands.dispatch(name, args);
+    g_main_context_invoke(nullptr, deliverReply, pending);
+  });
+  return TRUE;
+}
+
+// ---- downloads, closing ----
+
+gboolean chooseDownloadDestination(WebKitDownload* download, gchar* suggestedName, App* app) {
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      "Save File", GTK_WINDOW(app->window), GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  gtk_file_chooser_set_current_name(chooser, suggestedName);
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    gchar* uri = gtk_file_chooser_get_uri(chooser);
+    webkit_download_set_allow_overwrite(download, TRUE);  // the dialog asked already
+    webkit_download_set_destination(download, uri);
+    g_free(uri);
+  } else {
+    webkit_download_cancel(download);
+  }
+  g_object_unref(dialog);
+  return TRUE;
+}
+
+void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, App* app) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(chooseDownloadDestination), app);
+}
+
+// Closing goes through the page so its before-unload handlers run (and may ask to stay).
+gboolean onDeleteEvent(GtkWidget*, GdkEvent*, App* app) {
+  webkit_web_view_try_close(app->view);
+  return TRUE;
+}
+
+gboolean onTerminateSignal(gpointer data) {
+  webkit_web_view_try_close(static_cast<App*>(data)->view);
+  return G_SOURCE_CONTINUE;
+}
+
+void onViewClose(WebKitWebView*, App* app) { gtk_widget_destroy(app->window); }
+
+// ---- building the window ----
+
+// Test-only: a script run in every page, with the page's console written to the output,
+// so the end-to-end tests can drive the real program and read what the page reports.
+std::string testScript() {
+  const char* path = std::getenv("QV_TEST_SCRIPT");
+  if (!path || !*path) return {};
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+WebKitWebContext* createWebContext(App* app) {
+  // The page's own storage (local storage, IndexedDB) lives in a per-user folder of its own,
+  // apart from the data directory, and persists across starts.
+  std::string appId(build_config::app_identifier);
+  gchar* dataDir = g_build_filename(g_get_user_data_dir(), appId.c_str(), "webview", nullptr);
+  gchar* cacheDir = g_build_filename(g_get_user_cache_dir(), appId.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", dataDir, "base-cache-directory", cacheDir, nullptr);
+  g_free(dataDir);
+  g_free(cacheDir);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+
+  webkit_web_context_register_uri_scheme(context, kScheme, serveEmbeddedFile, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+  g_signal_connect(context, "download-started", G_CALLBACK(onDownloadStarted), app);
+  return context;
+}
+
+WebKitUserContentManager* createContentManager(App* app, const std::string& extraScript) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_signal_connect(content, (std::string("script-message-with-reply-received::") + kChannelName).c_str(),
+                   G_CALLBACK(onCommand), app);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelName,
+                                                                         nullptr);
+  auto addScript = [content](const char* source, WebKitUserScriptInjectionTime when) {
+    WebKitUserScript* script = webkit_user_script_new(
+        source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, when, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  };
+  addScript(kChannelScript, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
+  if (!extraScript.empty()) addScript(extraScript.c_str(), WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
+  return content;
+}
+
+void buildWindow(App* app) {
+  const std::string extraScript = testScript();
+  WebKitWebContext* context = createWebContext(app);
+  WebKitUserContentManager* content = createContentManager(app, extraScript);
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-write-console-messages-to-stdout", !extraScript.empty(), nullptr);
+  app->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                           "user-content-manager", content, "settings", settings,
+                                           nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  g_object_unref(context);
+
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  app->window = GTK_WIDGET(window);
+  gtk_widget_set_name(app->window, "main");
+  gtk_window_set_role(window, "main");
+  gtk_window_set_title(window, std::string(build_config::product_name).c_str());
+  gtk_window_set_default_size(window, kWidth, kHeight);
+  GdkGeometry limits{};
+  limits.min_width = kMinWidth;
+  limits.min_height = kMinHeight;
+  gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(window, TRUE);
+  gtk_window_set_decorated(window, TRUE);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(app->view));
+
+  g_signal_connect(window, "delete-event", G_CALLBACK(onDeleteEvent), app);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(app->view, "close", G_CALLBACK(onViewClose), app);
+  g_unix_signal_add(SIGTERM, onTerminateSignal, app);
+  g_unix_signal_add(SIGINT, onTerminateSignal, app);
+
+  webkit_web_view_load_uri(app->view, kEntryUri);
+  gtk_widget_show_all(app->window);
+  gtk_window_present(window);
+}
+
+}  // namespace
+
+int runApp(int argc, char** argv) {
+  GError* error = nullptr;
+  if (!gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) {
+    std::fprintf(stderr, "%s: %s\n", std::string(build_config::product_name).c_str(),
+                 error ? error->message : "cannot open the display");
+    if (error) g_error_free(error);
+    return 1;
+  }
+  g_set_prgname(std::string(build_config::app_identifier).c_str());
+  g_set_application_name(std::string(build_config::product_name).c_str());
+  {
+    App app;
+    buildWindow(&app);
+    gtk_main();
+  }  // the command queue finishes any command still in hand
+  return 0;
+}
+
+}  // namespace qv::host

@@ -1,0 +1,99 @@
+#include "files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#include "checks.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define QV_FLUSH_TO_DISK(file) _commit(_fileno(file))
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#define QV_FLUSH_TO_DISK(file) fsync(fileno(file))
+#endif
+
+namespace qv::host {
+namespace {
+
+std::string errnoText(int code) { return std::generic_category().message(code); }
+
+fs::path temporaryBeside(const fs::path& target) {
+  static std::atomic<unsigned> counter{0};
+  static thread_local std::mt19937 random{std::random_device{}()};
+  std::ostringstream name;
+  name << '.' << target.filename().string() << ".tmp-" << std::hex << random() << '-'
+       << counter++;
+  return target.parent_path() / name.str();
+}
+
+#ifndef _WIN32
+// Makes the rename itself durable; best effort, the data is already on disk.
+void syncFolder(const fs::path& folder) {
+  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+}
+#endif
+
+}  // namespace
+
+Status writeFileAtomically(const fs::path& target, std::string_view content) {
+  const fs::path temporary = temporaryBeside(target);
+  std::FILE* file = std::fopen(temporary.string().c_str(), "wbx");
+  if (!file) return errnoText(errno);
+  int failure = 0;
+  if (!content.empty() && std::fwrite(content.data(), 1, content.size(), file) != content.size())
+    failure = errno ? errno : EIO;
+  if (!failure && std::fflush(file) != 0) failure = errno;
+  if (!failure && QV_FLUSH_TO_DISK(file) != 0) failure = errno;
+  if (std::fclose(file) != 0 && !failure) failure = errno;
+  std::error_code ec;
+  if (!failure) {
+    fs::rename(temporary, target, ec);
+    if (!ec) {
+#ifndef _WIN32
+      syncFolder(target.parent_path());
+#endif
+      return std::nullopt;
+    }
+  }
+  std::error_code ignored;
+  fs::remove(temporary, ignored);
+  return failure ? errnoText(failure) : ec.message();
+}
+
+Expected<std::string> readUtf8File(const fs::path& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return Error{errnoText(EISDIR)};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error{errnoText(errno ? errno : ENOENT)};
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return Error{errnoText(errno ? errno : EIO)};
+  std::string text = std::move(buffer).str();
+  if (!isValidUtf8(text)) return Error{std::string(kNotUtf8)};
+  return text;
+}
+
+Status createDirectories(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return ec.message();
+  return std::nullopt;
+}
+
+bool pathExists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+}  // namespace qv::host

@@ -1,0 +1,30 @@
+// File helpers of the host commands. Errors are the operating system's own texts.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "result.h"
+
+namespace qv::host {
+
+namespace fs = std::filesystem;
+
+// Replaces `target` with `content` atomically: writes a temporary file beside it, flushes it
+// to disk and renames it over the target, so the target holds either its old or its new
+// content, never a torn mix. On failure the temporary file is removed and the old file stays.
+Status writeFileAtomically(const fs::path& target, std::string_view content);
+
+// The whole file as UTF-8 text; an error text if it cannot be read or is not valid UTF-8.
+Expected<std::string> readUtf8File(const fs::path& path);
+
+// Creates the folder with all missing parents; an existing folder is fine.
+Status createDirectories(const fs::path& folder);
+
+// True if the file system reports anything at the path (a folder counts too).
+bool pathExists(const fs::path& path);
+
+inline constexpr std::string_view kNotUtf8 = "File is not valid UTF-8 text";
+
+}  // namespace qv::host

@@ -1,0 +1,114 @@
+// Drives the real desktop program (build/native/host/quovane) under the X display the tests
+// run on (xvfb-run). Every start gets its own temporary home: XDG folders (so the web view's
+// storage and the older-file locations are private) and a program path whose folder holds
+// the data directory. The page reports back through the test-only QV_TEST_SCRIPT: a script
+// injected into each page whose console lines the program writes out.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { repoRoot, artifactsDir } from './server.mjs';
+import { tempDir } from './browser.mjs';
+
+export const hostBinary = join(repoRoot, 'build', 'native', 'host', 'quovane');
+
+/** Fresh folders for one simulated user and program location. */
+export function hostHome() {
+  const root = tempDir('qv-host-');
+  const home = {
+    root,
+    programPath: join(root, 'program', 'quovane'),
+    dataDir: join(root, 'program', 'data'),
+    dataHome: join(root, 'xdg-data'),
+    env: {
+      HOME: root,
+      XDG_DATA_HOME: join(root, 'xdg-data'),
+      XDG_CONFIG_HOME: join(root, 'xdg-config'),
+      XDG_CACHE_HOME: join(root, 'xdg-cache'),
+      QV_PROGRAM_PATH: join(root, 'program', 'quovane'),
+    },
+  };
+  mkdirSync(join(root, 'program'), { recursive: true });
+  return home;
+}
+
+/**
+ * Starts the program with `pageScript` injected into every page. The script reports with
+ * `report(value)` (defined for it), which the test reads with `next()`.
+ */
+export function startHost(home, pageScript) {
+  const scriptPath = join(home.root, `page-script-${Date.now()}.js`);
+  writeFileSync(scriptPath,
+    `(() => { const report = (value) => console.log('QVTEST ' + JSON.stringify(value));\n` +
+    `(async () => { ${pageScript} })().catch((e) => report({ error: String(e) })); })();`);
+  const child = spawn(hostBinary, [], {
+    env: { ...process.env, ...home.env, QV_TEST_SCRIPT: scriptPath },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const reports = [];
+  const waiters = [];
+  const output = [];
+  // WebKit writes the page's console to standard error; both streams are read alike.
+  const readLines = (stream) => {
+    let buffered = '';
+    stream.on('data', (chunk) => {
+      buffered += chunk;
+      let newline;
+      while ((newline = buffered.indexOf('\n')) >= 0) {
+        const line = buffered.slice(0, newline);
+        buffered = buffered.slice(newline + 1);
+        if (line) output.push(line);
+        const match = /QVTEST (.*)$/.exec(line);
+        if (match) {
+          reports.push(JSON.parse(match[1]));
+          waiters.splice(0).forEach((wake) => wake());
+        }
+      }
+    });
+  };
+  readLines(child.stdout);
+  readLines(child.stderr);
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  let read = 0;
+  return {
+    child, output, exited,
+    /** The next report of the page, in order. */
+    async next(timeoutMs = 30000) {
+      const deadline = Date.now() + timeoutMs;
+      while (read >= reports.length) {
+        if (Date.now() > deadline) {
+          throw new Error(`no report from the page within ${timeoutMs} ms; output:\n${output.join('\n')}`);
+        }
+        await Promise.race([new Promise((r) => waiters.push(r)), new Promise((r) => setTimeout(r, 200))]);
+      }
+      return reports[read++];
+    },
+    /** Closes the window the way the window manager would (through the page) and waits. */
+    async close() {
+      if (child.exitCode === null) child.kill('SIGTERM');
+      return exited;
+    },
+  };
+}
+
+/** The visible top-level window titled exactly `title`, or null. */
+export function findWindow(title) {
+  try {
+    const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`],
+      { encoding: 'utf8' }).trim().split('\n').filter(Boolean);
+    return ids[0] ?? null;
+  } catch {
+    return null;
+  }
+}
+
+export function windowGeometry(id) {
+  const text = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
+  return Object.fromEntries(text.trim().split('\n').map((l) => l.split('=')).map(([k, v]) => [k, Number(v)]));
+}
+
+export function screenshot(name) {
+  mkdirSync(artifactsDir, { recursive: true });
+  const file = join(artifactsDir, name);
+  execFileSync('import', ['-window', 'root', file]);
+  return file;
+}
