@@ -11,11 +11,13 @@ const config = JSON.parse(readFileSync(join(repoRoot, 'config', 'build.json'), '
 const running = [];
 after(async () => { await Promise.all(running.map((h) => h.close())); });
 
-// Shared by the page scripts: waits for the POS page's core, with IndexedDB in promises.
+// Shared by the page scripts: waits for the POS page's core and shell, with IndexedDB in
+// promises.
 const PAGE_HELPERS = `
   if (location.pathname !== '/pos/') return;
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-  for (let i = 0; i < 200 && !document.querySelector('[data-testid=core-status]'); i++) await sleep(50);
+  const ready = () => window.quovaneCore && document.getElementById('app')?.childElementCount > 0;
+  for (let i = 0; i < 300 && !ready(); i++) await sleep(50);
   const request = (r) => new Promise((ok, fail) => { r.onsuccess = () => ok(r.result); r.onerror = () => fail(r.error); });
   const openDb = () => { const r = indexedDB.open('qv-host-test', 1); r.onupgradeneeded = () => r.result.createObjectStore('kv'); return request(r); };
   const invoke = window.quovaneHost.invoke;
@@ -39,8 +41,8 @@ test('first start: window, embedded UI, commands, policy; second start keeps the
   writeFileSync(join(olderFolder, 'quovane-data.enc'), '{"qv_old":"migrated"}');
 
   const first = startHost(home, `${PAGE_HELPERS}
-    report({ href: location.href, title: document.title,
-             core: document.querySelector('[data-testid=core-status]')?.textContent });
+    report({ href: location.href, title: document.title, core: window.quovaneCore?.roundMoney(0.125),
+             shell: document.getElementById('app').childElementCount > 0 });
     report({ loadedAtStart: await invoke('load_db') });
     report({ saved: await invoke('save_db', { data: '{"qv_sale":"one"}' }) ?? 'no value' });
     report({ loadedAfterSave: await invoke('load_db') });
@@ -60,6 +62,7 @@ test('first start: window, embedded UI, commands, policy; second start keeps the
     await sleep(300);
     report({ unhashedInlineRan: window.__unhashedInlineRan === true });
     localStorage.setItem('qv_probe', 'kept in local storage');
+    addEventListener('beforeunload', () => localStorage.setItem('qv_probe_unload', 'ran on close'));
     const db = await openDb();
     const tx = db.transaction('kv', 'readwrite');
     tx.objectStore('kv').put('kept in IndexedDB', 'probe');
@@ -72,7 +75,8 @@ test('first start: window, embedded UI, commands, policy; second start keeps the
   const page = await first.next();
   assert.equal(page.href, 'quovane://app/pos/', 'the entry page\'s hashed inline script redirected');
   assert.equal(page.title, 'Quovane');
-  assert.equal(page.core, 'Core ready: 0.13');
+  assert.equal(page.core, 0.13, 'the WebAssembly core loaded from the embedded files');
+  assert.equal(page.shell, true, 'the shell rendered');
 
   const windowId = await waitForWindow('Quovane');
   const geometry = windowGeometry(windowId);
@@ -107,11 +111,13 @@ test('first start: window, embedded UI, commands, policy; second start keeps the
   const second = startHost(home, `${PAGE_HELPERS}
     const db = await openDb();
     const value = await request(db.transaction('kv').objectStore('kv').get('probe'));
-    report({ local: localStorage.getItem('qv_probe'), indexed: value, mirror: await invoke('load_db') });
+    report({ local: localStorage.getItem('qv_probe'), unload: localStorage.getItem('qv_probe_unload'),
+             indexed: value, mirror: await invoke('load_db') });
   `);
   running.push(second);
   assert.deepEqual(await second.next(), {
-    local: 'kept in local storage', indexed: 'kept in IndexedDB', mirror: '{"qv_sale":"one"}',
+    local: 'kept in local storage', unload: 'ran on close', indexed: 'kept in IndexedDB',
+    mirror: '{"qv_sale":"one"}',
   });
   assert.deepEqual(await second.close(), { code: 0, signal: null });
   assert.equal(existsSync(join(home.dataDir, '.device-id')), false, 'no command asked for the id');
