@@ -46,6 +46,40 @@ test('"/" lands on "/pos/" and Back does not return to "/"', async () => {
   }
 });
 
+test('no page content shows before the restore and the device identifier have both finished', async () => {
+  // A host whose load_db and get_machine_id answer only when the test releases them.
+  const slowHost = () => {
+    window.hostCalls = [];
+    window.release = {};
+    window.quovaneHost = {
+      invoke: (name, args) => {
+        window.hostCalls.push(name);
+        if (name !== 'load_db' && name !== 'get_machine_id') return Promise.resolve(null);
+        return new Promise((resolve) => { window.release[name] = resolve; });
+      },
+    };
+  };
+  const { page, close } = await newPage({}, slowHost);
+  const contentShown = () => page.locator('.qv-frame').count();
+  try {
+    await page.goto(`${app.origin}/pos/`);
+    await page.waitForFunction(() => window.release.load_db);
+    await page.waitForTimeout(300);
+    assert.equal(await contentShown(), 0, 'restore pending');
+    assert.deepEqual(await page.evaluate(() => window.hostCalls), ['load_db']);
+
+    await page.evaluate(() => window.release.load_db(null));
+    await page.waitForFunction(() => window.release.get_machine_id);
+    await page.waitForTimeout(300);
+    assert.equal(await contentShown(), 0, 'device identifier pending');
+
+    await page.evaluate(() => window.release.get_machine_id('4C4C4544-0042-3510-8052-B4C04F4E4B32'));
+    await pageShown(page);
+  } finally {
+    await close();
+  }
+});
+
 test('the theme is applied before the first paint and toggled into qv-theme', async () => {
   // What the document shows when the parser is done, before any module script has run.
   const recordFirstPaint = () => {
@@ -132,6 +166,32 @@ test('header variants, moving between pages without reloading, and page titles',
     assert.equal(await page.locator('.qv-not-found').innerText(), '404\nThis page could not be found.');
     assert.equal(await page.title(), '404: This page could not be found.');
     assert.equal(await page.locator('.qv-header, .qv-footer').count(), 0);
+  } finally {
+    await close();
+  }
+});
+
+test('the header shows the stored display name, read once per mount', async () => {
+  const { page, close } = await newPage();
+  const saveTitle = (title) => page.evaluate((t) => window.quovaneCore.call('saveAppSettings',
+    JSON.stringify({ settings: { header_title: t } })), title);
+  const shownTitle = () => page.getByTestId('header-title').textContent();
+  const remountPos = async () => {
+    await showRoute(page, '/reports/');
+    await pageShown(page);
+    await showRoute(page, '/pos/');
+    await pageShown(page);
+  };
+  try {
+    await page.goto(`${app.origin}/pos/`);
+    await pageShown(page);
+    await saveTitle('Cafe Aurora');
+    assert.equal(await shownTitle(), config.product_name, 'not before the next page change');
+    await remountPos();
+    assert.equal(await shownTitle(), 'Cafe Aurora');
+    await saveTitle('');
+    await remountPos();
+    assert.equal(await shownTitle(), config.product_name);
   } finally {
     await close();
   }
