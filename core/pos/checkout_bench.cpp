@@ -1,0 +1,175 @@
+// Checkout and bill timings. completeSale of a 10-line cart with 1,000 and 10,000 two-line
+// sales (and their vouchers) already stored, on the in-memory storage with real OpenSSL
+// encryption; computeBill of a 100-line cart. Prints the medians and how checkout grows.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "core/accounting/records.h"
+#include "core/platform/test_services.h"
+#include "core/pos/bill.h"
+#include "core/pos/checkout.h"
+
+namespace qv::pos {
+namespace {
+
+namespace json = boost::json;
+
+SaleLine productLine(int i, double quantity) {
+  SaleLine line;
+  line.id = "product-" + std::to_string(i);
+  line.name = "Product " + std::to_string(i);
+  line.sku = "SKU-" + std::to_string(1000 + i);
+  line.price = 10 + i * 1.25;
+  line.icon = "📦";
+  line.track_stock = true;
+  line.cost_price = 5 + i * 0.5;
+  line.current_qty = 1e9;
+  line.quantity = quantity;
+  line.kind = "product";
+  line.cost_at_sale = line.cost_price;
+  return line;
+}
+
+// A store holding `sales` recorded two-line sales and the two vouchers each one posted.
+struct Shop {
+  platform::TestServices env;
+  storage::RecordStore records{env.services()};
+  PosStore store{records};
+  accounting::AccountingStore book{records};
+  Checkout checkout{store, book};
+
+  explicit Shop(int sales) {
+    json::array products;
+    for (int i = 0; i < 10; ++i) products.push_back(toJson(static_cast<const Product&>(productLine(i, 0))));
+    store.saveProducts(std::move(products));
+    (void)book.seedDefaultsIfNeeded();
+
+    json::array transactions;
+    json::array vouchers;
+    for (int n = 0; n < sales; ++n) {
+      PosTransaction sale;
+      sale.id = store.newId();
+      sale.created_at = "2026-01-14T05:00:00.000Z";
+      sale.invoice_number = "20260114-INV-" + std::to_string(n + 1);
+      sale.date = "14/01/2026";
+      sale.time = "10:30:00";
+      sale.items = {productLine(n % 10, 2), productLine((n + 3) % 10, 1)};
+      sale.subtotal = sale.total = sale.received = 100;
+      sale.total_qty = 3;
+      sale.customer.name = "Customer " + std::to_string(n % 50);
+      sale.customer.phone = std::to_string(9000000000LL + n % 50);
+      transactions.insert(transactions.begin(), toJson(sale));
+
+      accounting::Voucher sales, cogs;
+      sales.id = store.newId();
+      sales.type = "sales";
+      sales.number = "POS-" + sale.invoice_number;
+      sales.date = "2026-01-14";
+      sales.narration = "POS " + sale.invoice_number + " — " + sale.customer.name;
+      sales.entries = {{"led-cash", 100, "debit", {}}, {"led-sales", 100, "credit", {}}};
+      sales.source = "pos";
+      sales.source_ref = sale.id;
+      sales.created_at = sale.created_at;
+      cogs = sales;
+      cogs.id = store.newId();
+      cogs.type = "journal";
+      cogs.number += "-COGS";
+      cogs.entries = {{"led-cogs", 40, "debit", {}}, {"led-stock", 40, "credit", {}}};
+      cogs.source_ref = sale.id + ":cogs";
+      vouchers.insert(vouchers.begin(), accounting::toJson(sales));
+      vouchers.insert(vouchers.begin(), accounting::toJson(cogs));
+    }
+    (void)records.writeJson(keys::kTransactions, std::move(transactions));
+    (void)records.writeJson(accounting::ACC_VOUCHERS_KEY, std::move(vouchers));
+  }
+
+  CartState cart() {
+    CartState c = checkout.emptyCart();
+    for (int i = 0; i < 10; ++i) c.lines.push_back(productLine(i, 1 + i % 3));
+    c.customer.name = "Ravi";
+    c.customer.phone = "9876543210";
+    c.receivedText = "2000";
+    return c;
+  }
+};
+
+void BM_CompleteSale(benchmark::State& state) {
+  Shop shop(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    const CartState cart = shop.cart();
+    state.ResumeTiming();
+    const CheckoutOutcome out = shop.checkout.completeSale(cart);
+    if (out.event != CheckoutEvent::SaleRecorded) state.SkipWithError("checkout did not record");
+  }
+  state.counters["stored_chars"] =
+      static_cast<double>(shop.env.local.usedCharacters());
+}
+BENCHMARK(BM_CompleteSale)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_ComputeBill(benchmark::State& state) {
+  std::vector<SaleLine> lines;
+  for (int i = 0; i < 100; ++i) {
+    SaleLine line = productLine(i, 1 + i % 4);
+    if (i % 7 == 0) line.tax_rate = 5;
+    lines.push_back(line);
+  }
+  TaxSettings tax;
+  tax.enabled = true;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(computeBill(lines, &tax, "10", "pct"));
+  }
+}
+BENCHMARK(BM_ComputeBill)->Unit(benchmark::kMicrosecond);
+
+// Prints the console table, then the medians against their targets and the growth.
+class TargetReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      medians_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto find = [this](const std::string& prefix) {
+      for (const auto& [name, value] : medians_) {
+        if (name.rfind(prefix, 0) == 0) return value;
+      }
+      return -1.0;
+    };
+    const double small = find("BM_CompleteSale/1000/");
+    const double large = find("BM_CompleteSale/10000/");
+    const double bill = find("BM_ComputeBill");
+    std::printf("\ncompleteSale, 10-line cart, median: %.1f ms with 1,000 sales, %.1f ms with 10,000 "
+                "(x%.1f for 10x the sales; target < 100 ms: %s)\n",
+                small, large, small > 0 ? large / small : 0.0, large < 100 ? "met" : "MISSED");
+    std::printf("computeBill, 100 lines: %.2f us (target < 20 us: %s)\n", bill,
+                bill < 20 ? "met" : "MISSED");
+  }
+
+ private:
+  std::map<std::string, double> medians_;
+};
+
+}  // namespace
+}  // namespace qv::pos
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  qv::pos::TargetReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
