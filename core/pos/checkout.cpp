@@ -335,15 +335,7 @@ CheckoutOutcome Checkout::loadBookingIntoCart(CartState cart, std::string_view b
 
 CheckoutOutcome Checkout::loadSaleForEdit(CartState cart, std::string_view saleId) {
   CheckoutOutcome outcome;
-  std::optional<PosTransaction> sale;
-  for (const auto& element : pos_.listJson(keys::kTransactions)) {
-    const json::object* o = element.if_object();
-    const json::value* id = o != nullptr ? o->if_contains("id") : nullptr;
-    if (id != nullptr && id->is_string() && id->get_string() == saleId) {
-      sale = transactionFromJson(element);
-      break;
-    }
-  }
+  std::optional<PosTransaction> sale = pos_.findTransaction(saleId);
   if (!sale) {
     outcome.cart = std::move(cart);
     return outcome;  // Ignored

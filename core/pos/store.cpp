@@ -3,6 +3,7 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "core/platform/json_text.h"
 #include "core/platform/uuid.h"
 #include "core/platform/calendar.h"
 #include "core/pos/moments.h"
@@ -212,8 +213,33 @@ std::vector<PosTransaction> PosStore::getTransactions() {
 PosTransaction PosStore::addTransaction(PosTransaction fields) {
   fields.id = newId();
   fields.created_at = now();
-  addToList(keys::kTransactions, toJson(fields), /*atFront=*/true);
+  prependText(keys::kTransactions, platform::toJsonText(toJson(fields)));
   return fields;
+}
+
+// The sales list only grows and is the largest record: a new sale is put in front of the
+// stored text as it stands, so the list is neither parsed nor written out again (it still
+// is encrypted whole). Stored text that is no list reads as an empty list, as everywhere.
+void PosStore::prependText(const char* key, const std::string& element) {
+  const std::optional<std::string> stored = records_.readRecord(key);
+  std::string_view list = stored ? std::string_view(*stored) : std::string_view();
+  const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+  while (!list.empty() && blank(list.front())) list.remove_prefix(1);
+  while (!list.empty() && blank(list.back())) list.remove_suffix(1);
+  std::string_view inner;
+  if (list.size() >= 2 && list.front() == '[' && list.back() == ']') inner = list.substr(1, list.size() - 2);
+  while (!inner.empty() && blank(inner.front())) inner.remove_prefix(1);
+
+  std::string text;
+  text.reserve(element.size() + inner.size() + 3);
+  text += '[';
+  text += element;
+  if (!inner.empty()) {
+    text += ',';
+    text += inner;
+  }
+  text += ']';
+  (void)records_.writeRecord(key, text);  // a failed write is logged by the record store
 }
 
 void PosStore::replaceTransaction(std::string_view id, const PosTransaction& transaction) {
@@ -232,11 +258,25 @@ std::vector<Booking> PosStore::getBookings() {
   return convertAll<Booking>(listJson(keys::kBookings), bookingFromJson);
 }
 
-std::optional<Booking> PosStore::findBooking(std::string_view id) {
-  for (const auto& element : listJson(keys::kBookings)) {
-    if (idIs(element, id)) return bookingFromJson(element);
+const json::value* PosStore::findIn(const std::shared_ptr<const json::value>& list,
+                                    std::string_view id) {
+  if (!list || !list->is_array()) return nullptr;
+  for (const auto& element : list->get_array()) {
+    if (idIs(element, id)) return &element;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<Booking> PosStore::findBooking(std::string_view id) {
+  const auto list = records_.readJson(keys::kBookings);
+  const json::value* found = findIn(list, id);
+  return found ? std::optional(bookingFromJson(*found)) : std::nullopt;
+}
+
+std::optional<PosTransaction> PosStore::findTransaction(std::string_view id) {
+  const auto list = records_.readJson(keys::kTransactions);
+  const json::value* found = findIn(list, id);
+  return found ? std::optional(transactionFromJson(*found)) : std::nullopt;
 }
 
 Booking PosStore::addBooking(Booking fields) {

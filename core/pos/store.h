@@ -11,6 +11,7 @@
 #include <boost/json.hpp>
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +83,7 @@ class PosStore {
   // Gives a new id and created_at = now, and stores it first.
   PosTransaction addTransaction(PosTransaction fields);
   void replaceTransaction(std::string_view id, const PosTransaction& transaction);
+  std::optional<PosTransaction> findTransaction(std::string_view id);
 
   std::vector<Booking> getBookings();
   std::optional<Booking> findBooking(std::string_view id);
@@ -112,6 +114,10 @@ class PosStore {
   template <class Change>
   void changeById(const char* key, std::string_view id, Change change);
   boost::json::object addToList(const char* key, boost::json::object record, bool atFront);
+  void prependText(const char* key, const std::string& element);
+  // The element of a stored list whose "id" is `id` (read in place, not copied).
+  static const boost::json::value* findIn(const std::shared_ptr<const boost::json::value>& list,
+                                          std::string_view id);
   int64_t takeSerial(const std::string& key);
 
   storage::RecordStore& records_;

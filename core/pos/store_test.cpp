@@ -155,6 +155,17 @@ TEST_F(PosStoreTest, TransactionsAreStoredNewestFirst) {
   EXPECT_EQ(list[1].notes, "fixed");
 }
 
+TEST_F(PosStoreTest, ASaleIsPutInFrontOfWhateverListIsStored) {
+  for (const char* stored : {"[ ]", "{}", "[{\"id\":\"old\",\"total\":5}]"}) {
+    put(keys::kTransactions, stored);
+    const PosTransaction added = store.addTransaction(PosTransaction{});
+    const auto list = store.getTransactions();
+    ASSERT_FALSE(list.empty()) << stored;
+    EXPECT_EQ(list[0].id, added.id);
+    EXPECT_EQ(list.size(), std::string_view(stored).find("old") == std::string_view::npos ? 1u : 2u);
+  }
+}
+
 TEST_F(PosStoreTest, Bookings) {
   Booking withNumber;
   withNumber.booking_number = "BKG-KEEP";
