@@ -29,7 +29,7 @@ async function showRoute(page, path) {
 
 /** Waits until the page of the route (not a start-up gate) is on screen. */
 async function pageShown(page) {
-  await page.waitForSelector('.qv-frame [data-testid="not-available"], .qv-contact, .qv-not-found');
+  await page.waitForSelector('.qv-frame [data-testid="not-available"], .pos-screen, .qv-contact, .qv-not-found');
 }
 
 test('"/" lands on "/pos/" and Back does not return to "/"', async () => {

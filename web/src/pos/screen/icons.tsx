@@ -1,0 +1,22 @@
+// The screen's icons, named for what they stand for here.
+export {
+  Search as SearchIcon,
+  LayoutGrid as GridIcon,
+  List as ListIcon,
+  Package as BoxIcon,
+  Wrench as WrenchIcon,
+  ShoppingCart as CartIcon,
+  X as CloseIcon,
+  Trash as TrashIcon,
+  User as UserIcon,
+  ChevronDown as ChevronIcon,
+  CircleExclamationPoint as AlertIcon,
+  ReceiptText as HistoryIcon,
+  Bookmark as BookmarkIcon,
+  RefreshCw as RefreshIcon,
+  Check as CheckIcon,
+  Printer as PrinterIcon,
+  Calendar as CalendarIcon,
+  LoaderCircle as SpinnerIcon,
+  Pencil as PencilIcon,
+} from 'lucide-preact';
