@@ -1,8 +1,97 @@
-// The Accounts page's body. The shell (web/src/shell/routes.tsx) loads it on demand and places
-// it between the "accounts" header and the footer; replace the body, keep the default export.
-import { Calculator } from 'lucide-preact';
-import { NotAvailableYet } from '../shell/NotAvailableYet';
+// The Accounts page's body: the side panel of sections and the chosen section's screen. The
+// shell (web/src/shell/routes.tsx) places it between the "accounts" header and the footer.
+// The area always opens on the dashboard; the chosen section is not remembered.
+import { useEffect, useState } from 'preact/hooks';
+import { CatalogueScreen } from '../admin/catalogue/CatalogueScreen';
+import { callCore } from '../platform/core';
+import { Spinner } from '../shell/Loading';
+import { seedDefaultsIfNeeded } from './api';
+import { SECTIONS, sectionGroups, type Section, type SectionId, type SectionScreen } from './sections';
+import './accounts.css';
+
+// The screens built so far; the other sections say plainly that they are not available yet.
+const SCREENS: Partial<Record<SectionId, SectionScreen>> = {
+  products: () => <CatalogueScreen kind="products" />,
+  services: () => <CatalogueScreen kind="services" />,
+};
 
 export default function AccountsPage() {
-  return <NotAvailableYet title="Accounts" Icon={Calculator} />;
+  const [symbol, setSymbol] = useState<string | null>(null);
+  const [current, setCurrent] = useState<SectionId>('dashboard');
+
+  useEffect(() => {
+    // Let the spinner paint before the synchronous seeding runs.
+    const timer = setTimeout(() => {
+      seedDefaultsIfNeeded();
+      setSymbol(callCore<{ currency_symbol?: string }>('getAppSettings').currency_symbol || '₹');
+    }, 0);
+    return () => clearTimeout(timer);
+  }, []);
+
+  if (symbol === null) return <Spinner text="Loading accounts…" />;
+
+  const section = SECTIONS.find((s) => s.id === current) ?? SECTIONS[0];
+  const Screen = SCREENS[section.id];
+  return (
+    <div class="acc-area" data-testid="accounts-area">
+      <SidePanel current={current} onChoose={setCurrent} />
+      <div class="acc-area__content" data-section={section.id}>
+        {Screen ? <Screen key={section.id} symbol={symbol} go={setCurrent} /> : <NotBuilt section={section} />}
+      </div>
+    </div>
+  );
+}
+
+function SidePanel({ current, onChoose }: { current: SectionId; onChoose: (id: SectionId) => void }) {
+  const groups = sectionGroups();
+  return (
+    <>
+      <nav class="acc-panel" aria-label="Accounts sections">
+        {groups.map((group) => (
+          <div class="acc-panel__group" key={group.heading ?? 'top'}>
+            {group.heading && <h2 class="acc-panel__heading">{group.heading}</h2>}
+            {group.sections.map(({ id, label, Icon }) => (
+              <button
+                key={id}
+                type="button"
+                class={`acc-panel__item${id === current ? ' is-current' : ''}`}
+                aria-current={id === current ? 'page' : undefined}
+                onClick={() => onChoose(id)}
+              >
+                <Icon size={16} aria-hidden="true" />
+                <span>{label}</span>
+              </button>
+            ))}
+          </div>
+        ))}
+      </nav>
+      <div class="acc-picker">
+        <select
+          aria-label="Accounts section"
+          value={current}
+          onChange={(e) => onChoose(e.currentTarget.value as SectionId)}
+        >
+          {groups.map((group) =>
+            group.heading ? (
+              <optgroup key={group.heading} label={group.heading}>
+                {group.sections.map(({ id, label }) => <option key={id} value={id}>{label}</option>)}
+              </optgroup>
+            ) : (
+              group.sections.map(({ id, label }) => <option key={id} value={id}>{label}</option>)
+            ),
+          )}
+        </select>
+      </div>
+    </>
+  );
+}
+
+function NotBuilt({ section: { label, Icon } }: { section: Section }) {
+  return (
+    <div class="acc-not-built qv-fade-in" data-testid="not-available">
+      <span class="acc-not-built__icon" aria-hidden="true"><Icon size={22} /></span>
+      <h1>{label}</h1>
+      <p>This section is not available yet.</p>
+    </div>
+  );
 }
