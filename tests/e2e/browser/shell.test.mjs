@@ -29,7 +29,7 @@ async function showRoute(page, path) {
 
 /** Waits until the page of the route (not a start-up gate) is on screen. */
 async function pageShown(page) {
-  await page.waitForSelector('.qv-frame [data-testid="not-available"], .pos-screen, .qv-contact, .qv-not-found');
+  await page.waitForSelector('.qv-frame__main[data-loaded="true"], .qv-contact, .qv-not-found');
 }
 
 test('"/" lands on "/pos/" and Back does not return to "/"', async () => {
@@ -150,7 +150,6 @@ test('header variants, moving between pages without reloading, and page titles',
       await pageShown(page);
       assert.equal(await header.getAttribute('data-variant'), variant);
       assert.equal((await page.locator('.qv-header__title').textContent()).trim(), name);
-      assert.match(await page.getByTestId('not-available').textContent(), /not available yet/);
       await page.getByRole('link', { name: 'Back' }).click();
       await page.waitForURL(`${app.origin}/pos/`);
       await pageShown(page);

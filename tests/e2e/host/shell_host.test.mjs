@@ -35,7 +35,7 @@ const PAGE_SCRIPT = `
   report({ stored: localStorage.getItem('qv-theme'), theme: document.documentElement.getAttribute('data-theme') });
   await sleep(${PAUSE_MS});
   document.querySelector('.qv-header a[href="/reports/"]').click();
-  await find('.qv-header[data-variant="reports"] + main [data-testid="not-available"]');
+  await find('.qv-header[data-variant="reports"] + main[data-loaded="true"]');
   report({ path: location.pathname });
 `;
 

@@ -45,9 +45,7 @@ export function RouteView() {
   return (
     <div class="qv-frame" key={path} data-route={path}>
       <AppHeader variant={route.variant} />
-      <main class="qv-frame__main">
-        <LazyPage load={route.load} loadingText={route.loadingText} />
-      </main>
+      <LazyPage load={route.load} loadingText={route.loadingText} />
       <Footer />
     </div>
   );
@@ -72,17 +70,22 @@ function LazyPage({ load, loadingText }: { load: () => Promise<PageModule>; load
       mounted = false;
     };
   }, [load]);
-  if (failure) {
-    return (
-      <div class="qv-centre">
-        <div class="qv-startup-error" role="alert">
-          <h1>This page could not be loaded</h1>
-          <p>Reload the page to try again.</p>
-          <pre>{failure}</pre>
-        </div>
+  // data-loaded tells tests (and anyone waiting) that the page itself is on screen.
+  return (
+    <main class="qv-frame__main" data-loaded={Page ? 'true' : 'false'}>
+      {Page ? <Page /> : failure ? <LoadFailure text={failure} /> : <Spinner text={loadingText} />}
+    </main>
+  );
+}
+
+function LoadFailure({ text }: { text: string }) {
+  return (
+    <div class="qv-centre">
+      <div class="qv-startup-error" role="alert">
+        <h1>This page could not be loaded</h1>
+        <p>Reload the page to try again.</p>
+        <pre>{text}</pre>
       </div>
-    );
-  }
-  if (!Page) return <Spinner text={loadingText} />;
-  return <Page />;
+    </div>
+  );
 }
