@@ -4,6 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { openApp, artifactPath } from '../lib/browser.mjs';
+import { core, posReady, tile, fillCustomer, transactions, products as storedProducts } from '../lib/pos.mjs';
 
 let app;
 before(async () => { app = await openApp(); });
@@ -18,20 +19,19 @@ async function accountsPage({ viewport = { width: 1400, height: 860 }, section }
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
-  await page.goto(`${app.origin}/accounts/`);
-  await page.getByTestId('accounts-area').waitFor();
-  if (section) await page.locator('.acc-panel').getByRole('button', { name: section, exact: true }).click();
+  if (section) await openSection(page, section);
+  else await openAccounts(page);
   return { page, problems, close: () => context.close() };
 }
 
-/** Runs a facade operation inside the page. */
-function core(page, name, args = {}) {
-  return page.evaluate(([n, a]) => JSON.parse(window.quovaneCore.call(n, JSON.stringify(a))), [name, args]);
+async function openAccounts(page) {
+  await page.goto(`${app.origin}/accounts/`);
+  await page.getByTestId('accounts-area').waitFor();
 }
 
-/** The stored list, as the catalogue screen reads it. */
-async function stored(page, kind = 'products') {
-  return (await core(page, 'catalogueScreen', { kind })).rows.map((r) => r.item);
+async function openSection(page, section) {
+  await openAccounts(page);
+  await page.locator('.acc-panel').getByRole('button', { name: section, exact: true }).click();
 }
 
 async function downloadOf(page, click) {
@@ -145,7 +145,7 @@ test('a new tracked product with opening stock posts the Stock-in-Hand journal',
   }
 });
 
-test('template import, export and re-import round trip, replace all with its confirmation', async () => {
+test('the imported template sells at the POS; export and re-import round trip; replace all with its confirmation', async () => {
   const { page, problems, close } = await accountsPage({ section: 'Products' });
   try {
     const template = await downloadOf(page, () => page.getByRole('button', { name: 'Download template' }).click());
@@ -158,6 +158,18 @@ test('template import, export and re-import round trip, replace all with its con
     await page.getByTestId('import-preview').getByRole('button', { name: 'Import' }).click();
     await message(page).getByText('Imported — 2 added, 0 updated', { exact: true }).waitFor();
     assert.equal(await page.getByTestId('catalogue-row').count(), 2);
+
+    // The imported catalogue sells at the POS.
+    await page.goto(`${app.origin}/pos/`);
+    await posReady(page);
+    await tile(page, 'Samosa').click();
+    await fillCustomer(page, { phone: '9876543210', name: 'Asha' });
+    await page.keyboard.press('F2');
+    await page.getByRole('dialog', { name: 'Invoice Saved' }).waitFor();
+    const [sale] = await transactions(page);
+    assert.deepEqual(sale.items.map((i) => [i.name, i.sku, i.quantity, i.price]), [['Samosa', 'SAM-001', 1, 12]]);
+    assert.equal(sale.total, 12);
+    await openSection(page, 'Products');
 
     const exported = await downloadOf(page, () => page.getByRole('button', { name: 'Export CSV' }).click());
     assert.match(exported.name, /^products-\d{4}-\d\d-\d\d-\d\d-\d\d-\d\d\.csv$/);
@@ -175,7 +187,7 @@ test('template import, export and re-import round trip, replace all with its con
     await page.screenshot({ path: artifactPath('catalogue-import-preview.png') });
     await page.getByTestId('import-preview').getByRole('button', { name: 'Import' }).click();
     await message(page).getByText('Imported — 0 added, 2 updated', { exact: true }).waitFor();
-    const products = await stored(page);
+    const products = await storedProducts(page);
     assert.deepEqual(products.map((p) => [p.sku, p.name, p.price]), [['sam-001', 'Samosa', 15], ['COF-001', 'Coffee', 80]]);
 
     // Replace all: asked first with the counts; declining keeps the preview open.
@@ -193,7 +205,7 @@ test('template import, export and re-import round trip, replace all with its con
     page.once('dialog', (d) => d.accept());
     await preview.locator('.cat-modal__foot').getByRole('button', { name: 'Replace All' }).click();
     await message(page).getByText('Replaced — 1 products imported', { exact: true }).waitFor();
-    assert.deepEqual((await stored(page)).map((p) => p.name), ['Idli']);
+    assert.deepEqual((await storedProducts(page)).map((p) => p.name), ['Idli']);
     assert.deepEqual(problems, []);
   } finally {
     await close();
