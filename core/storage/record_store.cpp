@@ -61,8 +61,9 @@ std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
       return hit->second.value;
     }
   }
-  if (cipher_.decrypt(stored_, candidates, plaintext_)) {
-    Decrypted value{std::make_shared<const std::string>(plaintext_), nullptr};
+  std::string plaintext;  // becomes the shared text without another copy
+  if (cipher_.decrypt(stored_, candidates, plaintext)) {
+    Decrypted value{std::make_shared<const std::string>(std::move(plaintext)), nullptr};
     remember(key, signature, value);
     return value;
   }
@@ -86,6 +87,11 @@ std::optional<std::string> RecordStore::readRecord(std::string_view key) {
   auto value = load(key);
   if (!value) return std::nullopt;
   return *value->text;
+}
+
+std::shared_ptr<const std::string> RecordStore::readShared(std::string_view key) {
+  auto value = load(key);
+  return value ? value->text : nullptr;
 }
 
 std::shared_ptr<const boost::json::value> RecordStore::readJson(std::string_view key) {
@@ -166,7 +172,7 @@ bool RecordStore::encryptAndStore(std::string_view key, std::string_view recordT
         throw StorageWriteError(result.status, result.error);
     }
   }
-  if (stored) {
+  if (stored && cacheEnabled_) {
     remember(key, joinCandidates(candidates),
              {std::make_shared<const std::string>(recordText), std::move(parsed)});
   }

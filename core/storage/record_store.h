@@ -53,6 +53,8 @@ class RecordStore {
 
   // Record text under `key`, or nothing when absent, empty or unreadable. Never fails.
   std::optional<std::string> readRecord(std::string_view key);
+  // The same without copying: the text is shared with the store's cache.
+  std::shared_ptr<const std::string> readShared(std::string_view key);
   // Writes the encrypted record and tells the mirror. Reclaiming and dropping keys answer
   // false on failure (after logging); strict keys throw StorageWriteError.
   [[nodiscard]] bool writeRecord(std::string_view key, std::string_view recordText);
@@ -110,7 +112,6 @@ class RecordStore {
   platform::Services& services_;
   ValueCipher cipher_;
   std::string stored_;     // reused buffer for stored texts
-  std::string plaintext_;  // reused buffer for decrypted texts
   bool cacheEnabled_ = true;
   std::unordered_map<std::string, CacheEntry> cache_;
 

@@ -44,7 +44,7 @@ void BM_RecordRoundTrip(benchmark::State& state) {
       boost::json::value list = *cached;
       if (!store.writeJson("qv_pos_transactions", std::move(list))) state.SkipWithError("write");
     } else {
-      const auto text = store.readRecord("qv_pos_transactions");
+      const auto text = store.readShared("qv_pos_transactions");
       boost::json::value list = boost::json::parse(*text);
       if (!store.writeJson("qv_pos_transactions", std::move(list))) state.SkipWithError("write");
     }

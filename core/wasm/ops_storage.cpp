@@ -98,11 +98,11 @@ QV_OPERATION(recordRoundTrip) {
   auto& store = qv::wasm::recordStore();
   const std::string key = qv::wasm::textArgument(args, "key");
   store.setCacheEnabled(false);
-  const auto text = store.readRecord(key);
+  const auto text = store.readShared(key);
+  bool stored = false;
+  if (text) stored = store.writeJson(key, boost::json::parse(*text));
   store.setCacheEnabled(true);
   if (!text) return boost::json::object{{"ok", false}, {"reason", "No readable record"}};
-  boost::json::value value = boost::json::parse(*text);
-  const bool stored = store.writeJson(key, std::move(value));
   return boost::json::object{{"ok", stored}, {"bytes", text->size()}};
 }
 
