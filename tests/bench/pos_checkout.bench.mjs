@@ -1,5 +1,7 @@
-// completeSale of a 10-line cart in the browser build, with 1,000 and 3,000 two-line sales
-// (and their vouchers) already in local storage, encrypted as the program stores them.
+// completeSale of a 10-line cart in the browser build, with 1,000 and 3,000 one-line sales
+// already in local storage, encrypted as the program stores them (3,000 such sales are about
+// what the browser's 5.2 million characters hold beside the rest of the book, so the earlier
+// sales' vouchers are left out here; the native benchmark carries them).
 // Prints the median of several checkouts for each and how it grows; target < 100 ms at 1,000.
 import { openApp } from '../e2e/lib/browser.mjs';
 
@@ -25,31 +27,19 @@ try {
         return product;
       });
       const transactions = [];
-      const vouchers = [];
       for (let n = 0; n < sales; n++) {
         const id = crypto.randomUUID();
-        const invoice = `20260114-INV-${n + 1}`;
         transactions.unshift({
-          id, created_at: '2026-01-14T05:00:00.000Z', invoice_number: invoice, date: '14/01/2026',
-          time: '10:30:00', items: [line(n % 10, 2), line((n + 3) % 10, 1)], subtotal: 100,
+          id, created_at: '2026-01-14T05:00:00.000Z', invoice_number: `20260114-INV-${n + 1}`, date: '14/01/2026',
+          time: '10:30:00', items: [line(n % 10, 2)], subtotal: 100,
           tax_enabled: false, tax_rate: 0, tax_amount: 0, total: 100, received: 100, balance: 0,
-          total_qty: 3, payment_mode: 'Cash', pay_later: false,
+          total_qty: 2, payment_mode: 'Cash', pay_later: false,
           customer: { name: `Customer ${n % 50}`, phone: String(9000000000 + (n % 50)), address: '' },
           currency: 'INR', currency_symbol: '₹',
         });
-        const voucher = (type, number, ref, entries) => ({
-          id: crypto.randomUUID(), type, number, date: '2026-01-14', narration: `POS ${invoice}`,
-          entries, source: 'pos', source_ref: ref, created_at: '2026-01-14T05:00:00.000Z',
-        });
-        vouchers.unshift(voucher('sales', `POS-${invoice}`, id, [
-          { ledger_id: 'led-cash', amount: 100, type: 'debit' },
-          { ledger_id: 'led-sales', amount: 100, type: 'credit' }]));
-        vouchers.unshift(voucher('journal', `POS-${invoice}-COGS`, `${id}:cogs`, [
-          { ledger_id: 'led-cogs', amount: 40, type: 'debit' },
-          { ledger_id: 'led-stock', amount: 40, type: 'credit' }]));
       }
-      const stored = ['qv_pos_products', 'qv_pos_transactions', 'qv_acc_vouchers'].map((key, i) =>
-        call('writeRecord', { key, text: JSON.stringify([products, transactions, vouchers][i]) }));
+      const stored = [['qv_pos_products', products], ['qv_pos_transactions', transactions]].map(
+        ([key, value]) => call('writeRecord', { key, text: JSON.stringify(value) }));
       if (stored.includes(false)) return { error: `the ${sales} sales do not fit in local storage` };
 
       const cart = () => {
