@@ -16,17 +16,24 @@ namespace json = boost::json;
 namespace {
 
 // Sums of `total` per key, in the order the keys first occur.
-template <class Sum, class Key>
-std::vector<Sum> totalsBy(const std::vector<PosTransaction>& transactions, Key key) {
+template <class Sum>
+std::vector<Sum> totalsBy(const std::vector<SaleKeys>& sales, std::string_view SaleKeys::*key) {
   std::vector<Sum> sums;
-  std::unordered_map<std::string, size_t> index;
-  for (const auto& t : transactions) {
-    const std::string& k = key(t);
+  std::unordered_map<std::string_view, size_t> index;
+  for (const auto& sale : sales) {
+    const std::string_view k = sale.*key;
     const auto [it, added] = index.try_emplace(k, sums.size());
-    if (added) sums.push_back({k, 0});
-    sums[it->second].total += t.total;
+    if (added) sums.push_back({std::string(k), 0});
+    sums[it->second].total += sale.total;
   }
   return sums;
+}
+
+std::vector<SaleKeys> keysOf(const std::vector<PosTransaction>& transactions) {
+  std::vector<SaleKeys> keys;
+  keys.reserve(transactions.size());
+  for (const auto& t : transactions) keys.push_back({t.payment_mode, t.date, t.total});
+  return keys;
 }
 
 // DD/MM/YYYY as YYYYMMDD for ordering; -1 when it does not read.
@@ -40,12 +47,35 @@ long dayKey(std::string_view date) {
 
 }  // namespace
 
+std::vector<SaleKeys> saleKeys(const json::array& stored) {
+  const auto text = [](const json::object& o, const char* name) -> std::string_view {
+    const auto* v = o.if_contains(name);
+    return v && v->is_string() ? std::string_view(v->get_string()) : std::string_view();
+  };
+  std::vector<SaleKeys> keys;
+  keys.reserve(stored.size());
+  for (const auto& value : stored) {
+    const auto* o = value.if_object();
+    if (!o) continue;
+    keys.push_back({text(*o, "payment_mode"), text(*o, "date"), numberOf(o->if_contains("total")).value_or(0)});
+  }
+  return keys;
+}
+
+std::vector<ModeTotal> paymentModeTotals(const std::vector<SaleKeys>& sales) {
+  return totalsBy<ModeTotal>(sales, &SaleKeys::mode);
+}
+
 std::vector<ModeTotal> paymentModeTotals(const std::vector<PosTransaction>& transactions) {
-  return totalsBy<ModeTotal>(transactions, [](const PosTransaction& t) -> const std::string& { return t.payment_mode; });
+  return paymentModeTotals(keysOf(transactions));
 }
 
 std::vector<DayTotal> dailyTotals(const std::vector<PosTransaction>& transactions) {
-  auto days = totalsBy<DayTotal>(transactions, [](const PosTransaction& t) -> const std::string& { return t.date; });
+  return dailyTotals(keysOf(transactions));
+}
+
+std::vector<DayTotal> dailyTotals(const std::vector<SaleKeys>& sales) {
+  auto days = totalsBy<DayTotal>(sales, &SaleKeys::date);
   std::stable_sort(days.begin(), days.end(),
                    [](const DayTotal& a, const DayTotal& b) { return dayKey(a.date) > dayKey(b.date); });
   return days;
@@ -105,31 +135,42 @@ std::string truck(const std::string& date) { return date.empty() ? "" : "\U0001F
 
 }  // namespace
 
-json::object historyView(const std::vector<PosTransaction>& transactions, const platform::Clock& clock) {
+json::object historyCard(const PosTransaction& t, const platform::Clock& clock) {
+  return {
+      {"id", t.id},
+      {"invoice", t.invoice_number},
+      {"mode", t.payment_mode},
+      {"tone", payLater(t) ? "paylater" : t.payment_mode == "Cash" ? "cash" : "other"},
+      {"edited", t.edited_at.has_value() && !t.edited_at->empty()},
+      {"line", secondLine({localStamp(t.created_at, clock), t.customer.name, truck(deliveryText(t.delivery_date))})},
+      {"total", formatAmount(t.total, t.currency_symbol)},
+      {"quantity", itemCountText(t.total_qty)},
+  };
+}
+
+json::array historyCards(const json::array& stored, size_t offset, size_t limit, const platform::Clock& clock) {
   json::array cards;
-  cards.reserve(transactions.size());
-  for (const auto& t : transactions) {
-    const bool later = payLater(t);
-    cards.push_back(json::object{
-        {"id", t.id},
-        {"invoice", t.invoice_number},
-        {"mode", t.payment_mode},
-        {"tone", later ? "paylater" : t.payment_mode == "Cash" ? "cash" : "other"},
-        {"edited", t.edited_at.has_value() && !t.edited_at->empty()},
-        {"line", secondLine({localStamp(t.created_at, clock), t.customer.name, truck(deliveryText(t.delivery_date))})},
-        {"total", formatAmount(t.total, t.currency_symbol)},
-        {"quantity", itemCountText(t.total_qty)},
-    });
+  for (size_t i = offset; i < stored.size() && i - offset < limit; ++i) {
+    cards.push_back(historyCard(transactionFromJson(stored[i]), clock));
   }
-  const std::string symbol = transactions.empty() ? "" : transactions.front().currency_symbol;
+  return cards;
+}
+
+json::object historyView(const json::array& stored, size_t limit, const platform::Clock& clock) {
+  const std::vector<SaleKeys> keys = saleKeys(stored);
+  std::string symbol;
+  if (!stored.empty()) symbol = transactionFromJson(stored.front()).currency_symbol;
   json::array modes, days;
-  for (const auto& m : paymentModeTotals(transactions)) {
+  for (const auto& m : paymentModeTotals(keys)) {
     modes.push_back(json::object{{"mode", m.mode}, {"total", formatAmount(m.total, symbol)}});
   }
-  for (const auto& d : dailyTotals(transactions)) {
+  for (const auto& d : dailyTotals(keys)) {
     days.push_back(json::object{{"date", d.date}, {"total", formatAmount(d.total, symbol)}});
   }
-  return {{"cards", std::move(cards)}, {"modes", std::move(modes)}, {"days", std::move(days)}};
+  return {{"count", stored.size()},
+          {"cards", historyCards(stored, 0, limit, clock)},
+          {"modes", std::move(modes)},
+          {"days", std::move(days)}};
 }
 
 json::object saleDetailView(const PosTransaction& t, const platform::Clock& clock) {
@@ -219,12 +260,20 @@ namespace {
 json::value number(double x) { return jsonNumber(x); }
 const char* yesNo(bool b) { return b ? "Yes" : "No"; }
 
+// A table whose first row is its head. (Not `json::array{json::array{...}}`: some compilers
+// read a braced single array as a copy of it.)
+json::array table(std::initializer_list<json::value_ref> head) {
+  json::array rows;
+  rows.emplace_back(json::array(head));
+  return rows;
+}
+
 }  // namespace
 
 json::array transactionsCsvRows(const std::vector<PosTransaction>& transactions) {
-  json::array rows{json::array{"Invoice #", "Date", "Time", "Customer Name", "Phone", "Address", "Items",
+  json::array rows = table({"Invoice #", "Date", "Time", "Customer Name", "Phone", "Address", "Items",
                                "Subtotal", "Discount", "Discount Reason", "Tax", "Total", "Received",
-                               "Balance", "Payment Mode", "Pay Later", "Delivery Date", "Edited", "Notes"}};
+                               "Balance", "Payment Mode", "Pay Later", "Delivery Date", "Edited", "Notes"});
   for (const auto& t : transactions) {
     rows.push_back(json::array{
         t.invoice_number, t.date, t.time, t.customer.name, t.customer.phone, t.customer.address,
@@ -237,9 +286,9 @@ json::array transactionsCsvRows(const std::vector<PosTransaction>& transactions)
 }
 
 json::array transactionsWorkbook(const std::vector<PosTransaction>& transactions) {
-  json::array summary{json::array{"Invoice #", "Date", "Time", "Customer", "Phone", "Items", "Subtotal", "Tax",
-                                  "Total", "Received", "Balance", "Payment", "Pay Later", "Notes"}};
-  json::array lines{json::array{"Invoice #", "Date", "Item", "Kind", "SKU", "Qty", "Unit Price", "Amount"}};
+  json::array summary = table({"Invoice #", "Date", "Time", "Customer", "Phone", "Items", "Subtotal", "Tax",
+                                  "Total", "Received", "Balance", "Payment", "Pay Later", "Notes"});
+  json::array lines = table({"Invoice #", "Date", "Item", "Kind", "SKU", "Qty", "Unit Price", "Amount"});
   for (const auto& t : transactions) {
     summary.push_back(json::array{t.invoice_number, t.date, t.time, t.customer.name, t.customer.phone,
                                   number(t.total_qty), number(t.subtotal), number(t.tax_amount),
@@ -256,8 +305,8 @@ json::array transactionsWorkbook(const std::vector<PosTransaction>& transactions
 }
 
 json::array bookingsCsvRows(const std::vector<Booking>& bookings, const platform::Clock& clock) {
-  json::array rows{json::array{"Booking #", "Name", "Created", "Updated", "Customer Name", "Phone", "Address",
-                               "Items", "Total", "Payment Mode", "Received", "Notes"}};
+  json::array rows = table({"Booking #", "Name", "Created", "Updated", "Customer Name", "Phone", "Address",
+                               "Items", "Total", "Payment Mode", "Received", "Notes"});
   for (const auto& b : bookings) {
     const BookingFigures f = bookingFigures(b);
     rows.push_back(json::array{b.booking_number, b.name, localStamp(b.created_at, clock),

@@ -14,11 +14,20 @@
 
 namespace qv::pos {
 
+// The figures the summary sums, read straight from the stored records (views into them).
+struct SaleKeys {
+  std::string_view mode;
+  std::string_view date;
+  double total = 0;
+};
+std::vector<SaleKeys> saleKeys(const boost::json::array& storedTransactions);
+
 struct ModeTotal {
   std::string mode;
   double total = 0;
 };
 // Sums of `total` per `payment_mode`, in the order the modes first occur in the list.
+std::vector<ModeTotal> paymentModeTotals(const std::vector<SaleKeys>& sales);
 std::vector<ModeTotal> paymentModeTotals(const std::vector<PosTransaction>& transactions);
 
 struct DayTotal {
@@ -26,6 +35,7 @@ struct DayTotal {
   double total = 0;
 };
 // Sums of `total` per recorded `date`, newest day first (unreadable dates last).
+std::vector<DayTotal> dailyTotals(const std::vector<SaleKeys>& sales);
 std::vector<DayTotal> dailyTotals(const std::vector<PosTransaction>& transactions);
 
 struct BookingFigures {
@@ -42,9 +52,13 @@ std::string localStamp(std::string_view iso, const platform::Clock& clock);
 std::string itemCountText(double quantity);
 
 // ---- views ----
-// {cards:[...], modes:[{mode,total}], days:[{date,total}]} with amounts as display text.
-boost::json::object historyView(const std::vector<PosTransaction>& transactions,
+// Works on the stored list as it is, so opening a long history parses only the cards shown.
+// {count, cards:[first `limit`], modes:[{mode,total}], days:[{date,total}]}, amounts as text.
+boost::json::object historyView(const boost::json::array& storedTransactions, size_t limit,
                                 const platform::Clock& clock);
+// The cards of the stored transactions from `offset`, at most `limit` of them.
+boost::json::array historyCards(const boost::json::array& storedTransactions, size_t offset,
+                                size_t limit, const platform::Clock& clock);
 // The detail dialog's header, customer box, item rows, totals rows and payment band.
 boost::json::object saleDetailView(const PosTransaction& transaction, const platform::Clock& clock);
 // {rows:[...]} for the bookings list.

@@ -57,7 +57,13 @@ TEST(HistoryView, CardsCarryLocalTimeCustomerDeliveryAndCounts) {
   t.edited_at = "2025-01-03T00:00:00.000Z";
   t.total_qty = 3;
   PosTransaction one = sale("INV-2", "02/01/2025", "Cash", 10);
-  const auto view = historyView({t, one}, clock);
+  const json::array stored{toJson(t), toJson(one)};
+  const auto view = historyView(stored, 10, clock);
+  EXPECT_EQ(view.at("count").as_uint64(), 2u);
+  EXPECT_EQ(historyView(stored, 1, clock).at("cards").as_array().size(), 1u);
+  EXPECT_EQ(historyCards(stored, 1, 5, clock).at(0).at("invoice").as_string(), "INV-2");
+  EXPECT_EQ(view.at("modes"), json::parse(R"([{"mode":"Pay Later","total":"₹450.00"},{"mode":"Cash","total":"₹10.00"}])"));
+  EXPECT_EQ(view.at("days"), json::parse(R"([{"date":"02/01/2025","total":"₹460.00"}])"));
   const auto& card = view.at("cards").at(0).as_object();
   EXPECT_EQ(card.at("line").as_string(), "02/01/2025 10:05 \u00B7 Ravi \u00B7 \U0001F69A 15/01/2025");
   EXPECT_EQ(card.at("tone").as_string(), "paylater");
@@ -162,6 +168,7 @@ TEST(TransactionExports, CsvColumnsAndWorkbookSheets) {
   mug.sku = "M1";
   t.items = {mug};
   const std::string csv = exporting::csvText(transactionsCsvRows({t}));
+  EXPECT_EQ(csv.rfind("\xEF\xBB\xBFInvoice #,Date,Time,Customer Name,", 0), 0u) << csv;
   EXPECT_NE(csv.find("\r\nINV-1,02/01/2025,10:00:00,\"A, B\",98765,\"Line 1\nLine 2\",5,176.4,19.6,loyal,0,"
                      "176.4,200,-23.6,Cash,No,15/01/2025,No,"),
             std::string::npos)
@@ -171,6 +178,7 @@ TEST(TransactionExports, CsvColumnsAndWorkbookSheets) {
   ASSERT_EQ(book.size(), 2u);
   EXPECT_EQ(book[0].at("name").as_string(), "Transactions");
   EXPECT_EQ(book[1].at("name").as_string(), "Line Items");
+  EXPECT_EQ(book[0].at("rows").at(0).at(0).as_string(), "Invoice #");
   EXPECT_EQ(book[0].at("rows").at(1).at(5), json::value(5));
   const auto& lineRow = book[1].at("rows").at(1).as_array();
   EXPECT_EQ(lineRow.at(3).as_string(), "product");

@@ -8,6 +8,9 @@
 #include "core/wasm/operations.h"
 #include "core/wasm/services.h"
 
+#include <cstdint>
+#include <memory>
+
 namespace {
 
 namespace json = boost::json;
@@ -93,17 +96,41 @@ QV_OPERATION(documentPapers) {
 
 QV_OPERATION(printDocument) { return printDocument(args); }
 
+namespace {
+
+// The stored sales list, shared with the record store's cache (never changed here).
+const json::array& storedTransactions(std::shared_ptr<const json::value>& holder) {
+  static const json::array none;
+  holder = wasm::recordStore().readJson(pos::keys::kTransactions);
+  return holder && holder->is_array() ? holder->get_array() : none;
+}
+
+size_t sizeField(const json::value& args, const char* name, size_t fallback) {
+  const auto& value = field(args, name);
+  return value.is_number() ? static_cast<size_t>(value.to_number<double>()) : fallback;
+}
+}  // namespace
+
 QV_OPERATION(historyView) {
-  pos::PosStore store(wasm::recordStore());
-  return pos::historyView(store.getTransactions(), wasm::services().clock);
+  std::shared_ptr<const json::value> holder;
+  return pos::historyView(storedTransactions(holder), sizeField(args, "limit", SIZE_MAX), wasm::services().clock);
+}
+
+QV_OPERATION(historyCards) {
+  std::shared_ptr<const json::value> holder;
+  return json::object{{"cards", pos::historyCards(storedTransactions(holder), sizeField(args, "offset", 0),
+                                                  sizeField(args, "limit", SIZE_MAX), wasm::services().clock)}};
 }
 
 QV_OPERATION(saleDetail) {
-  pos::PosStore store(wasm::recordStore());
+  std::shared_ptr<const json::value> holder;
   const std::string id = textField(args, "id");
-  for (const auto& sale : store.getTransactions()) {
-    if (sale.id == id) {
-      return json::object{{"view", pos::saleDetailView(sale, wasm::services().clock)}, {"sale", pos::toJson(sale)}};
+  for (const auto& stored : storedTransactions(holder)) {
+    const auto* object = stored.if_object();
+    const auto* storedId = object ? object->if_contains("id") : nullptr;
+    if (storedId && storedId->is_string() && storedId->get_string() == id) {
+      const pos::PosTransaction sale = pos::transactionFromJson(stored);
+      return json::object{{"view", pos::saleDetailView(sale, wasm::services().clock)}, {"sale", stored}};
     }
   }
   return json::object{{"view", nullptr}, {"sale", nullptr}};

@@ -3,7 +3,10 @@
 import { FileSpreadsheet, FileText, History } from 'lucide-preact';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { SaleDetailDialog } from './SaleDetailDialog';
-import { exportTransactionsCsv, exportTransactionsXlsx, historyView, type HistoryCard, type StoredRecord } from './view';
+import {
+  exportTransactionsCsv, exportTransactionsXlsx, historyCards, historyView, type HistoryCard, type HistoryView,
+  type StoredRecord,
+} from './view';
 import { ListDialog, RecordCard } from './ListDialog';
 
 type ViewChoice = 'list' | 'summary';
@@ -22,11 +25,11 @@ export interface HistoryDialogProps {
 }
 
 export function HistoryDialog({ onClose, onEditSale, onDetailOpen, onPreview }: HistoryDialogProps) {
-  const view = useMemo(historyView, []);
+  const view = useMemo(() => historyView(FIRST_PAGE), []);
   const [choice, setChoiceState] = useState<ViewChoice>(rememberedView);
   const setChoice = (next: ViewChoice) => { rememberedView = next; setChoiceState(next); };
   const [detailId, setDetailId] = useState<string | null>(null);
-  const empty = view.cards.length === 0;
+  const empty = view.count === 0;
 
   const openDetail = (id: string | null) => {
     setDetailId(id);
@@ -66,7 +69,7 @@ export function HistoryDialog({ onClose, onEditSale, onDetailOpen, onPreview }: 
               <p>Completed sales will appear here</p>
             </div>
           ) : choice === 'list' ? (
-            <CardList cards={view.cards} onOpen={openDetail} />
+            <CardList first={view.cards} count={view.count} onOpen={openDetail} />
           ) : (
             <Summary modes={view.modes} days={view.days} />
           )}
@@ -83,21 +86,21 @@ export function HistoryDialog({ onClose, onEditSale, onDetailOpen, onPreview }: 
   );
 }
 
-function CardList({ cards, onOpen }: { cards: HistoryCard[]; onOpen(id: string): void }) {
-  const [shown, setShown] = useState(FIRST_PAGE);
+function CardList({ first, count, onOpen }: { first: HistoryCard[]; count: number; onOpen(id: string): void }) {
+  const [cards, setCards] = useState(first);
   const end = useRef<HTMLLIElement>(null);
   useEffect(() => {
-    if (shown >= cards.length || !end.current) return;
+    if (cards.length >= count || !end.current) return;
     const watcher = new IntersectionObserver((entries) => {
-      if (entries.some((e) => e.isIntersecting)) setShown((n) => n + NEXT_PAGE);
+      if (entries.some((e) => e.isIntersecting)) setCards((shown) => shown.concat(historyCards(shown.length, NEXT_PAGE)));
     }, { rootMargin: '600px' });
     watcher.observe(end.current);
     return () => watcher.disconnect();
-  }, [shown, cards.length]);
+  }, [cards.length, count]);
 
   return (
     <ul class="qv-cards" aria-label="Transactions">
-      {cards.slice(0, shown).map((card) => (
+      {cards.map((card) => (
         <li key={card.id}>
           <RecordCard tone={card.tone} line={card.line} amount={card.total} quantity={card.quantity}
             onClick={() => onOpen(card.id)} title={<>
@@ -107,12 +110,12 @@ function CardList({ cards, onOpen }: { cards: HistoryCard[]; onOpen(id: string):
             </>} />
         </li>
       ))}
-      {shown < cards.length && <li ref={end} class="qv-cards__more" aria-hidden="true" />}
+      {cards.length < count && <li ref={end} class="qv-cards__more" aria-hidden="true" />}
     </ul>
   );
 }
 
-function Summary({ modes, days }: Pick<ReturnType<typeof historyView>, 'modes' | 'days'>) {
+function Summary({ modes, days }: Pick<HistoryView, 'modes' | 'days'>) {
   return (
     <div class="qv-summary">
       <section>

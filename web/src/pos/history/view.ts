@@ -13,6 +13,7 @@ export interface HistoryCard {
   quantity: string;
 }
 export interface HistoryView {
+  count: number;
   cards: HistoryCard[];
   modes: { mode: string; total: string }[];
   days: { date: string; total: string }[];
@@ -53,7 +54,10 @@ export interface BookingRow {
 /** A stored record as the core returns it (opaque here; the POS screen's types apply). */
 export type StoredRecord = { id: string } & Record<string, unknown>;
 
-export const historyView = () => callCore<HistoryView>('historyView');
+/** The summary and the first `limit` cards; further cards come page by page. */
+export const historyView = (limit: number) => callCore<HistoryView>('historyView', { limit });
+export const historyCards = (offset: number, limit: number) =>
+  callCore<{ cards: HistoryCard[] }>('historyCards', { offset, limit }).cards;
 export const saleDetail = (id: string) =>
   callCore<{ view: SaleDetail | null; sale: StoredRecord | null }>('saleDetail', { id });
 export const bookingsView = () => callCore<{ rows: BookingRow[]; bookings: StoredRecord[] }>('bookingsView');

@@ -7,6 +7,9 @@ import { printHtml } from './printFrame';
 import './print.css';
 
 const PX_PER_MM = 3.5;
+// Documents are laid out in real millimetres (96 px per inch); the preview sheet is drawn at
+// 3.5 px per millimetre, so the frame's content is scaled to match.
+const PREVIEW_ZOOM = PX_PER_MM / (96 / 25.4);
 
 export interface PrintPreviewProps {
   title: string;
@@ -30,6 +33,7 @@ export function PrintPreviewDialog({ title, build, defaultPaper = 'thermal', clo
     doc.open();
     doc.write(html);
     doc.close();
+    doc.documentElement.style.setProperty('zoom', String(PREVIEW_ZOOM));
   }, [html]);
 
   const width = PX_PER_MM * paper.widthMm;
