@@ -204,3 +204,35 @@ test('after a sale the invoice previews on all three papers and prints through a
     await pos.close();
   }
 });
+
+test('where the browser has a save dialog, exports go through it; a cancelled dialog saves nothing', () => withRecords(async (page, pos) => {
+  await pos.context.addInitScript(() => {
+    window.__saves = [];
+    window.showSaveFilePicker = async (options) => {
+      if (window.__cancel) throw new DOMException('The user aborted a request.', 'AbortError');
+      const save = { options, text: null };
+      window.__saves.push(save);
+      return { createWritable: async () => ({ write: async (blob) => {
+        save.bom = [...new Uint8Array(await blob.slice(0, 3).arrayBuffer())];
+        save.text = await blob.text();
+      }, close: async () => {} }) };
+    };
+  });
+  await page.reload();
+  await page.getByRole('button', { name: /^History/ }).click();
+  await page.getByRole('button', { name: 'CSV' }).click();
+  await page.waitForFunction(() => window.__saves[0]?.text !== null && window.__saves.length === 1);
+  const [save] = await page.evaluate(() => window.__saves);
+  assert.deepEqual(save.options, {
+    suggestedName: `pos-transactions-${today()}.csv`,
+    types: [{ description: 'File', accept: { 'text/csv': ['.csv'] } }],
+  });
+  assert.deepEqual(save.bom, [0xef, 0xbb, 0xbf]);
+  assert.ok(save.text.startsWith('Invoice #,Date,Time,'));
+
+  await page.evaluate(() => { window.__cancel = true; });
+  const downloaded = page.waitForEvent('download', { timeout: 1500 }).then(() => true, () => false);
+  await page.getByRole('button', { name: 'Excel' }).click();
+  assert.equal(await downloaded, false);
+  assert.deepEqual(pos.errors, []);
+}));
