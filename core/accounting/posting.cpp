@@ -54,12 +54,17 @@ Voucher posVoucher(std::string type, std::string number, std::string date,
   return voucher;
 }
 
-// Adds the voucher when its entries pass; entries that do not are simply not posted.
-void postIfValid(AccountingStore& store, Voucher voucher) {
-  if (validateEntries(voucher.entries).ok) store.addVoucher(std::move(voucher));
+// Keeps the voucher when its entries pass; entries that do not are simply not posted.
+void keepIfValid(std::vector<Voucher>& posting, Voucher voucher) {
+  if (validateEntries(voucher.entries).ok) posting.push_back(std::move(voucher));
 }
 
-Result outcome(storage::WriteBatch& batch) {
+// Replaces what the earlier posting of these references made, in one write of the book; a
+// posting that cannot be stored leaves the earlier one as it was.
+Result replacePosting(AccountingStore& store, const std::vector<std::string>& refs,
+                      std::vector<Voucher> posting) {
+  storage::WriteBatch batch(store.records());
+  store.replaceVouchersBySource(SOURCE_POS, refs, std::move(posting));
   return batch.commit().ok ? Result::success() : Result::refused(std::string(POSTING_NOT_STORED));
 }
 
@@ -99,11 +104,8 @@ std::string saleVoucherDate(std::string_view date, std::string_view createdAt) {
 }
 
 Result postPOSTransaction(AccountingStore& store, const pos::PosTransaction& sale) {
-  // One write per key at the end: a posting that cannot be stored leaves the earlier one.
-  storage::WriteBatch batch(store.records());
   const std::string cogsRef = sale.id + ":cogs";
-  store.deleteVouchersBySource(SOURCE_POS, sale.id);
-  store.deleteVouchersBySource(SOURCE_POS, cogsRef);
+  std::vector<Voucher> posting;
 
   // "Pay Later" also lands on UPI / Bank, where nothing reaches it.
   const std::string_view moneyLedger = sale.payment_mode == "Cash" ? L.cash : L.upi_bank;
@@ -137,7 +139,7 @@ Result postPOSTransaction(AccountingStore& store, const pos::PosTransaction& sal
   Voucher voucher = posVoucher("sales", "POS-" + sale.invoice_number, date, std::move(narration),
                                std::move(entries), sale.id);
   voucher.party_ledger_id = std::string(due > 0 ? L.debtors : moneyLedger);
-  postIfValid(store, std::move(voucher));
+  keepIfValid(posting, std::move(voucher));
 
   double cost = 0;
   for (const auto& item : sale.items) {
@@ -148,11 +150,11 @@ Result postPOSTransaction(AccountingStore& store, const pos::PosTransaction& sal
     std::vector<VoucherEntry> cogs;
     addEntry(cogs, L.cogs, cost, DEBIT);
     addEntry(cogs, L.stock, cost, CREDIT);
-    postIfValid(store, posVoucher("journal", "POS-" + sale.invoice_number + "-COGS", date,
-                                  "Cost of goods sold for POS " + sale.invoice_number,
-                                  std::move(cogs), cogsRef));
+    keepIfValid(posting, posVoucher("journal", "POS-" + sale.invoice_number + "-COGS", date,
+                                    "Cost of goods sold for POS " + sale.invoice_number,
+                                    std::move(cogs), cogsRef));
   }
-  return outcome(batch);
+  return replacePosting(store, {sale.id, cogsRef}, std::move(posting));
 }
 
 Result postOpeningStock(AccountingStore& store, const OpeningStock& args) {
@@ -160,17 +162,16 @@ Result postOpeningStock(AccountingStore& store, const OpeningStock& args) {
   const double amount = roundMoney(args.qty * args.cost);
   const std::string date = args.date ? *args.date : store.todayLocalDate();
   const std::string sourceRef = "opening:" + args.product_id;
-  storage::WriteBatch batch(store.records());
-  store.deleteVouchersBySource(SOURCE_POS, sourceRef);
 
   std::vector<VoucherEntry> entries;
   addEntry(entries, L.stock, amount, DEBIT);
   addEntry(entries, L.capital, amount, CREDIT);
   std::string narration = "Opening stock — " + args.product_name + " (" + shortest(args.qty) +
                           " × " + fixed2(args.cost) + ")";
-  postIfValid(store, posVoucher("journal", "OPEN-" + args.product_id.substr(0, 8), date,
-                                std::move(narration), std::move(entries), sourceRef));
-  return outcome(batch);
+  std::vector<Voucher> posting;
+  keepIfValid(posting, posVoucher("journal", "OPEN-" + args.product_id.substr(0, 8), date,
+                                  std::move(narration), std::move(entries), sourceRef));
+  return replacePosting(store, {sourceRef}, std::move(posting));
 }
 
 }  // namespace qv::accounting

@@ -27,6 +27,21 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
 }
 
+// A member's text, or empty when it is absent or not text.
+std::string_view textOf(const json::object& fields, std::string_view key) {
+  const auto* value = fields.if_contains(key);
+  return value && value->is_string() ? std::string_view(value->get_string()) : std::string_view();
+}
+
+bool findById(const json::array& list, std::string_view id) {
+  return std::any_of(list.begin(), list.end(), [&](const json::value& record) {
+    return record.is_object() && textOf(record.get_object(), "id") == id;
+  });
+}
+
+// Memory for one rewritten list: allocated in large blocks and released all at once.
+json::storage_ptr scratch() { return json::make_shared_resource<json::monotonic_resource>(); }
+
 std::string voucherNumber(std::string_view type, const platform::LocalDateTime& today,
                           int64_t serial) {
   const auto* known = findVoucherType(type);
@@ -39,9 +54,10 @@ std::string voucherNumber(std::string_view type, const platform::LocalDateTime& 
 
 }  // namespace
 
-json::value AccountingStore::read(std::string_view key) const {
-  const auto stored = records_.readJson(key);
-  return stored ? *stored : json::value(nullptr);
+std::shared_ptr<const json::value> AccountingStore::read(std::string_view key) const {
+  static const auto absent = std::make_shared<const json::value>();
+  auto stored = records_.readJson(key);
+  return stored ? stored : absent;
 }
 
 bool AccountingStore::write(std::string_view key, json::value value) {
@@ -65,7 +81,7 @@ Record AccountingStore::appendNew(std::string_view key, Record fields,
   fields.id = newId();
   fields.is_default = false;
   fields.created_at = nowIso();
-  auto list = listFromJson(read(key), fromJson);
+  auto list = listFromJson(*read(key), fromJson);
   list.push_back(fields);
   (void)write(key, toJsonArray(list));
   return fields;
@@ -74,7 +90,7 @@ Record AccountingStore::appendNew(std::string_view key, Record fields,
 // ---- groups ----
 
 std::vector<Group> AccountingStore::getGroups() const {
-  return listFromJson(read(ACC_GROUPS_KEY), &groupFromJson);
+  return listFromJson(*read(ACC_GROUPS_KEY), &groupFromJson);
 }
 
 bool AccountingStore::saveGroups(const std::vector<Group>& groups) {
@@ -112,7 +128,7 @@ Result AccountingStore::deleteGroup(std::string_view id) {
 // ---- ledgers ----
 
 std::vector<Ledger> AccountingStore::getLedgers() const {
-  return listFromJson(read(ACC_LEDGERS_KEY), &ledgerFromJson);
+  return listFromJson(*read(ACC_LEDGERS_KEY), &ledgerFromJson);
 }
 
 bool AccountingStore::saveLedgers(const std::vector<Ledger>& ledgers) {
@@ -146,7 +162,7 @@ Result AccountingStore::deleteLedger(std::string_view id) {
 // ---- vouchers ----
 
 std::vector<Voucher> AccountingStore::getVouchers() const {
-  return listFromJson(read(ACC_VOUCHERS_KEY), &voucherFromJson);
+  return listFromJson(*read(ACC_VOUCHERS_KEY), &voucherFromJson);
 }
 
 bool AccountingStore::saveVouchers(const std::vector<Voucher>& vouchers) {
@@ -154,48 +170,90 @@ bool AccountingStore::saveVouchers(const std::vector<Voucher>& vouchers) {
 }
 
 Voucher AccountingStore::addVoucher(Voucher fields) {
-  // The type's serial advances even when the caller brings its own number.
-  const std::string generated = generateVoucherNumber(fields.type);
-  const std::string wanted = trimmed(fields.number);
-  fields.number = wanted.empty() ? generated : wanted;
-  fields.id = newId();
-  fields.created_at = nowIso();
-  auto vouchers = getVouchers();
-  vouchers.insert(vouchers.begin(), fields);
-  (void)saveVouchers(vouchers);
-  return fields;
+  return replaceVouchersBySource({}, {}, {std::move(fields)}).front();
+}
+
+std::vector<Voucher> AccountingStore::replaceVouchersBySource(std::string_view source,
+                                                              const std::vector<std::string>& refs,
+                                                              std::vector<Voucher> added) {
+  AccountingSettings settings = getAccountingSettings();
+  const auto& clock = records_.services().clock;
+  const auto today = clock.toLocal(clock.nowMillis());
+  const std::string createdAt = nowIso();
+  for (auto& voucher : added) {
+    // The type's serial advances even when the caller brings its own number.
+    const int64_t serial = settings.last_serials.get(voucher.type) + 1;
+    settings.last_serials.set(voucher.type, serial);
+    const std::string wanted = trimmed(voucher.number);
+    voucher.number = wanted.empty() ? voucherNumber(voucher.type, today, serial) : wanted;
+    voucher.id = newId();
+    voucher.created_at = createdAt;
+  }
+  (void)rewriteVouchers(added, [&](const json::object& voucher) {
+    return textOf(voucher, "source") == source &&
+           std::find(refs.begin(), refs.end(), textOf(voucher, "source_ref")) != refs.end();
+  });
+  (void)storeSettings(settings);
+  return added;
 }
 
 void AccountingStore::updateVoucher(std::string_view id, const json::object& patch) {
-  auto vouchers = getVouchers();
-  for (auto& voucher : vouchers) {
-    if (voucher.id == id) {
-      voucher = merged(voucher, patch, &voucherFromJson);
-      (void)saveVouchers(vouchers);
-      return;
+  const auto stored = read(ACC_VOUCHERS_KEY);
+  if (!stored->is_array() || !findById(stored->get_array(), id)) return;
+  json::array list(stored->get_array(), scratch());
+  for (auto& voucher : list) {
+    if (auto* fields = voucher.if_object(); fields && textOf(*fields, "id") == id) {
+      for (const auto& [key, value] : patch) (*fields)[key] = value;
+      break;
     }
   }
+  (void)write(ACC_VOUCHERS_KEY, std::move(list));
 }
 
 void AccountingStore::deleteVoucher(std::string_view id) {
-  auto vouchers = getVouchers();
-  if (std::erase_if(vouchers, [&](const Voucher& v) { return v.id == id; }) > 0) {
-    (void)saveVouchers(vouchers);
-  }
+  const auto stored = read(ACC_VOUCHERS_KEY);
+  if (!stored->is_array() || !findById(stored->get_array(), id)) return;
+  (void)rewriteVouchers({}, [&](const json::object& voucher) {
+    return textOf(voucher, "id") == id;
+  });
 }
 
 bool AccountingStore::deleteVouchersBySource(std::string_view source, std::string_view sourceRef) {
-  auto vouchers = getVouchers();
-  const auto removed = std::erase_if(vouchers, [&](const Voucher& v) {
-    return v.source == source && v.source_ref && *v.source_ref == sourceRef;
+  const auto matches = [&](const json::object& voucher) {
+    return textOf(voucher, "source") == source && textOf(voucher, "source_ref") == sourceRef;
+  };
+  const auto stored = read(ACC_VOUCHERS_KEY);
+  if (!stored->is_array()) return true;
+  const auto& list = stored->get_array();
+  const bool any = std::any_of(list.begin(), list.end(), [&](const json::value& voucher) {
+    return voucher.is_object() && matches(voucher.get_object());
   });
-  return removed == 0 || saveVouchers(vouchers);
+  return !any || rewriteVouchers({}, matches);
+}
+
+bool AccountingStore::rewriteVouchers(const std::vector<Voucher>& added,
+                                      const std::function<bool(const json::object&)>& drop) {
+  // Works on the stored JSON itself: converting every voucher to a record and back would
+  // cost more than the write for a book of many thousand vouchers.
+  const auto stored = read(ACC_VOUCHERS_KEY);
+  const json::array* earlier = stored->if_array();
+  json::array list(scratch());
+  list.reserve(added.size() + (earlier ? earlier->size() : 0));
+  for (auto voucher = added.rbegin(); voucher != added.rend(); ++voucher) {
+    list.emplace_back(toJson(*voucher));  // the last added goes to the very front
+  }
+  if (earlier) {
+    for (const auto& voucher : *earlier) {
+      if (!voucher.is_object() || !drop(voucher.get_object())) list.push_back(voucher);
+    }
+  }
+  return write(ACC_VOUCHERS_KEY, std::move(list));
 }
 
 // ---- settings and numbering ----
 
 AccountingSettings AccountingStore::getAccountingSettings() const {
-  return settingsFromJson(read(ACC_SETTINGS_KEY));
+  return settingsFromJson(*read(ACC_SETTINGS_KEY));
 }
 
 bool AccountingStore::storeSettings(const AccountingSettings& settings) {

@@ -9,6 +9,8 @@
 
 #include <boost/json.hpp>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +58,12 @@ class AccountingStore {
   void deleteVoucher(std::string_view id);
   // Removes every voucher whose source and source_ref both equal the arguments.
   bool deleteVouchersBySource(std::string_view source, std::string_view sourceRef);
+  // Removes the vouchers whose source is `source` and whose source_ref is one of `refs`, then
+  // adds `added` in order as addVoucher would (each in front of the one before); the list is
+  // written once. Answers the vouchers as added.
+  std::vector<Voucher> replaceVouchersBySource(std::string_view source,
+                                               const std::vector<std::string>& refs,
+                                               std::vector<Voucher> added);
 
   // The defaults overlaid with what is stored.
   AccountingSettings getAccountingSettings() const;
@@ -79,10 +87,14 @@ class AccountingStore {
   storage::RecordStore& records() { return records_; }
 
  private:
-  // The stored JSON, or null when absent or unreadable.
-  boost::json::value read(std::string_view key) const;
+  // The stored JSON (shared with the record store's cache), or null when absent or unreadable.
+  std::shared_ptr<const boost::json::value> read(std::string_view key) const;
   bool write(std::string_view key, boost::json::value value);
   bool storeSettings(const AccountingSettings& settings);
+  // The stored vouchers with `added` in front (the last one first) and those `drop` selects
+  // left out, written as one list.
+  bool rewriteVouchers(const std::vector<Voucher>& added,
+                       const std::function<bool(const boost::json::object&)>& drop);
   // A user record with a fresh id, created now, appended at the end of the list under `key`.
   template <class Record>
   Record appendNew(std::string_view key, Record fields,
