@@ -1,8 +1,10 @@
-// The theme word lives in local storage under qv-theme, outside the record store, and is shown
-// by the root element's data-theme. Any word other than "light" is styled as dark.
+// The theme word lives in the page's storage engine (local storage unless the host provides
+// one) under qv-theme, outside the record store, and is shown by the root element's
+// data-theme. Any word other than "light" is styled as dark.
 import { createContext, type ComponentChildren } from 'preact';
 import { useContext, useEffect, useState } from 'preact/hooks';
 import { Moon, Sun } from 'lucide-preact';
+import { localEngine } from '../platform/storage';
 import { THEME_KEY } from './pageHead';
 
 export type Theme = string;
@@ -20,7 +22,7 @@ export function useTheme(): ThemeState {
 
 function readStoredTheme(): Theme {
   try {
-    return localStorage.getItem(THEME_KEY) || 'dark';
+    return localEngine().getItem(THEME_KEY) || 'dark';
   } catch {
     return 'dark';
   }
@@ -45,7 +47,7 @@ export function ThemeProvider({ children }: { children: ComponentChildren }) {
     showTheme(next);
     try {
       // Written directly: the word reaches the data file with the next mirror save.
-      localStorage.setItem(THEME_KEY, next);
+      localEngine().setItem(THEME_KEY, next);
     } catch (error) {
       console.warn('[platform] could not keep the theme:', error);
     }
