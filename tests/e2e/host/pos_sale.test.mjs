@@ -1,0 +1,77 @@
+// One cash sale at the POS screen inside the desktop program, ending with the data file
+// holding it: the page seeds a catalogue through the core, bills two teas with F2, and the
+// mirror writes the store into the data directory.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { hostHome, startHost } from '../lib/host.mjs';
+
+const running = [];
+after(async () => { await Promise.all(running.map((h) => h.close())); });
+
+// Runs in every page load; the phase survives the reload in session storage.
+const PAGE_SCRIPT = `
+  if (location.pathname !== '/pos/') return;
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const until = async (what, test) => {
+    for (let i = 0; i < 400; i++) { const found = test(); if (found) return found; await sleep(50); }
+    throw new Error('timed out waiting for ' + what);
+  };
+  const core = (name, args) => JSON.parse(window.quovaneCore.call(name, JSON.stringify(args ?? {})));
+  await until('the POS screen', () => document.querySelector('.pos-screen'));
+  if (!sessionStorage.getItem('pos-phase')) {
+    core('addProduct', { product: { name: 'Masala Tea', sku: 'BEV-01', price: 75, icon: '☕', description: '' } });
+    sessionStorage.setItem('pos-phase', 'sell');
+    location.reload();
+    return;
+  }
+  const type = (input, value) => {
+    input.value = value;
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const tile = await until('the tile', () => [...document.querySelectorAll('[data-item]')]
+    .find((el) => el.textContent.includes('Masala Tea')));
+  tile.click();
+  await sleep(50);
+  tile.click();
+  await sleep(50);
+  document.querySelector('.pos-customer__head').click();
+  await until('the customer fields', () => document.querySelector('.pos-customer input[type=tel]'));
+  type(document.querySelector('.pos-customer input[type=tel]'), '9876543210');
+  type(document.querySelectorAll('.pos-customer input[type=text]')[0], 'Ravi');
+  type(document.querySelector('input[aria-label^="Amount received"]'), '200');
+  await sleep(100);
+  window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F2', bubbles: true }));
+  const confirm = await until('the print confirmation',
+    () => document.querySelector('[role=dialog][aria-label="Invoice Saved"]'));
+  const [sale] = core('getTransactions');
+  report({ confirm: confirm.textContent, sale });
+  // The mirror saves 500 ms after the last write.
+  await sleep(1500);
+  report({ stored: localStorage.getItem('qv_pos_transactions') });
+`;
+
+test('a cash sale in the desktop program is saved into the data file', async () => {
+  const home = hostHome();
+  const host = startHost(home, PAGE_SCRIPT);
+  running.push(host);
+
+  const { confirm, sale, error } = await host.next(60000);
+  assert.equal(error, undefined, error);
+  assert.match(confirm, /Invoice Saved/);
+  assert.equal(sale.total, 150);
+  assert.equal(sale.received, 200);
+  assert.equal(sale.balance, -50);
+  assert.equal(sale.items[0].quantity, 2);
+  assert.deepEqual(sale.customer, { name: 'Ravi', phone: '9876543210', address: '' });
+
+  const { stored } = await host.next();
+  const dataFile = join(home.dataDir, 'quovane-data.enc');
+  assert.ok(existsSync(dataFile), 'the data file was written');
+  const snapshot = JSON.parse(readFileSync(dataFile, 'utf8'));
+  // The data file holds exactly the stored (encrypted) sales list the page holds.
+  assert.ok(stored);
+  assert.equal(snapshot.qv_pos_transactions, stored);
+  assert.deepEqual(await host.close(), { code: 0, signal: null });
+});
