@@ -235,3 +235,39 @@ test('search, phone digits and suggestions', async () => {
     await pos.close();
   }
 });
+
+test('tax row, manual invoice number, and checkout with the customer section hidden', async () => {
+  const pos = await openPos(app, {
+    seed: {
+      products: [
+        { name: 'Thali', sku: 'T1', price: 100, icon: '🍛', description: '' },
+        { name: 'Water', sku: 'W1', price: 20, icon: '💧', description: '', tax_rate: 5 },
+      ],
+      tax: { enabled: true, rate: 18, label: 'GST', inclusive: false },
+      invoiceConfig: { allow_manual: true },
+      settings: { show_customer_details: false },
+    },
+  });
+  const { page } = pos;
+  try {
+    assert.equal(await page.locator('.pos-customer').count(), 0);
+    await tile(page, 'Thali').click();
+    assert.match(await page.locator('.pos-totals').innerText(), /GST \(18%\)\s+₹18\.00/);
+    await tile(page, 'Water').click();
+    assert.match(await page.locator('.pos-totals').innerText(), /GST \(mixed\)\s+₹19\.00\s+Total\s+₹139\.00/);
+
+    const number = page.locator('#pos-invoice-number');
+    assert.match(await number.getAttribute('placeholder'), /-INV-0001$/);
+    await number.fill('  MAN-7 ');
+    await page.keyboard.press('F2');
+    await page.getByRole('button', { name: 'Skip (Print Later)' }).click();
+    const [sale] = await transactions(page);
+    assert.equal(sale.invoice_number, 'MAN-7');
+    assert.equal(sale.tax_amount, 19);
+    assert.deepEqual(sale.customer, { name: '', phone: '', address: '' });
+    // No serial was taken: the next number is still the first of the day.
+    assert.match(await number.getAttribute('placeholder'), /-INV-0001$/);
+  } finally {
+    await pos.close();
+  }
+});
