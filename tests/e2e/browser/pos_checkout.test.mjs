@@ -271,3 +271,30 @@ test('tax row, manual invoice number, and checkout with the customer section hid
     await pos.close();
   }
 });
+
+test('a sale the storage cannot keep is reported, never shown as saved, and the cart stays', async () => {
+  const pos = await openPos(app);
+  const { page } = pos;
+  try {
+    await tile(page, 'Masala Tea').click();
+    await fillCustomer(page, { phone: '9000000005', name: 'Full' });
+    // Fill the origin's local storage to the brim with someone else's data.
+    await page.evaluate(() => {
+      let chunk = 'x'.repeat(1 << 20);
+      for (let i = 0; chunk.length > 0; i++) {
+        try { localStorage.setItem(`filler-${i}`, chunk); } catch { chunk = chunk.slice(chunk.length / 2 | 0 || chunk.length); i--; }
+      }
+    });
+    await page.keyboard.press('F2');
+    await page.waitForFunction(() => !document.querySelector('.pos-checkout')?.disabled);
+    assert.equal(await page.getByRole('dialog', { name: 'Invoice Saved' }).count(), 0);
+    assert.equal(await page.locator('.pos-notice').count(), 0);
+    assert.equal(pos.alerts.length, 1);
+    assert.match(pos.alerts[0], /not saved/);
+    assert.equal(await line(page, 'Masala Tea').count(), 1);
+    await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('filler-')).forEach((k) => localStorage.removeItem(k)));
+    assert.deepEqual(await transactions(page), []);
+  } finally {
+    await pos.close();
+  }
+});
