@@ -18,6 +18,8 @@
 #include "commands.h"
 #include "content_policy.h"
 #include "data_dir.h"
+#include "durable_store.h"
+#include "jsc_text.h"
 
 namespace qv::host {
 namespace {
@@ -118,22 +120,12 @@ gboolean deliverReply(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// A JS string's UTF-8 bytes, NUL characters included (so the path check sees them).
-std::string textOf(JSCValue* value) {
-  GBytes* bytes = jsc_value_to_string_as_bytes(value);
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string text(data ? data : "", size);
-  g_bytes_unref(bytes);
-  return text;
-}
-
 // Checks a request against the command table: its arguments, or the channel's refusal.
 Expected<CommandArgs> readRequest(JSCValue* message, std::string& name) {
   if (!jsc_value_is_object(message)) return Error{std::string(kMalformedRequest)};
   JSCValue* nameValue = jsc_value_object_get_property(message, "name");
   bool nameIsText = jsc_value_is_string(nameValue);
-  if (nameIsText) name = textOf(nameValue);
+  if (nameIsText) name = jscText(nameValue);
   g_object_unref(nameValue);
   if (!nameIsText) return Error{std::string(kMalformedRequest)};
   const CommandSpec* spec = findCommand(name);
@@ -148,7 +140,7 @@ Expected<CommandArgs> readRequest(JSCValue* message, std::string& name) {
     JSCValue* value = jsc_value_is_object(args)
                           ? jsc_value_object_get_property(args, std::string(argument).c_str())
                           : nullptr;
-    if (value && jsc_value_is_string(value)) result.emplace(argument, textOf(value));
+    if (value && jsc_value_is_string(value)) result.emplace(argument, jscText(value));
     else refusal = argumentError(name, argument);
     if (value) g_object_unref(value);
   }
@@ -224,6 +216,23 @@ std::string testScript() {
   return text.str();
 }
 
+// The web process extension beside the program gives the pages the durable storage engine,
+// kept with the rest of the web view's data.
+void startStorageEngine(WebKitWebContext* context, const gchar* webviewDataDir) {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return;
+  const std::string extensions = (self.parent_path() / "web-extensions").string();
+  gchar* database = g_build_filename(webviewDataDir, "quovane-store.sqlite", nullptr);
+  guint64 quota = kDefaultStoreQuota;
+  if (const char* configured = std::getenv("QV_STORE_QUOTA_BYTES"); configured && *configured)
+    quota = g_ascii_strtoull(configured, nullptr, 10);
+  webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      context, g_variant_new("(st)", database, quota));
+  g_free(database);
+}
+
 WebKitWebContext* createWebContext(App* app) {
   // The page's own storage (local storage, IndexedDB) lives in a per-user folder of its own,
   // apart from the data directory, and persists across starts.
@@ -232,10 +241,11 @@ WebKitWebContext* createWebContext(App* app) {
   gchar* cacheDir = g_build_filename(g_get_user_cache_dir(), appId.c_str(), nullptr);
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", dataDir, "base-cache-directory", cacheDir, nullptr);
-  g_free(dataDir);
-  g_free(cacheDir);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
+  startStorageEngine(context, dataDir);
+  g_free(dataDir);
+  g_free(cacheDir);
 
   webkit_web_context_register_uri_scheme(context, kScheme, serveEmbeddedFile, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);

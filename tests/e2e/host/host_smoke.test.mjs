@@ -2,7 +2,7 @@
 // the page's storage across starts, and the start-up migration.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { repoRoot } from '../lib/server.mjs';
 import { hostHome, startHost, findWindow, windowGeometry, screenshot } from '../lib/host.mjs';
@@ -44,6 +44,7 @@ test('first start: window, embedded UI, commands, policy; second start keeps the
     report({ href: location.href, title: document.title, core: window.quovaneCore?.roundMoney(0.125),
              shell: document.getElementById('app').childElementCount > 0 });
     report({ loadedAtStart: await invoke('load_db') });
+    await sleep(1500);  // past the mirror's own save after start-up, so the round trip is ours
     report({ saved: await invoke('save_db', { data: '{"qv_sale":"one"}' }) ?? 'no value' });
     report({ loadedAfterSave: await invoke('load_db') });
     const refusals = [];
@@ -112,15 +113,13 @@ test('first start: window, embedded UI, commands, policy; second start keeps the
     const db = await openDb();
     const value = await request(db.transaction('kv').objectStore('kv').get('probe'));
     report({ local: localStorage.getItem('qv_probe'), unload: localStorage.getItem('qv_probe_unload'),
-             indexed: value, mirror: await invoke('load_db') });
+             indexed: value });
   `);
   running.push(second);
   assert.deepEqual(await second.next(), {
     local: 'kept in local storage', unload: 'ran on close', indexed: 'kept in IndexedDB',
-    mirror: '{"qv_sale":"one"}',
   });
   assert.deepEqual(await second.close(), { code: 0, signal: null });
-  assert.equal(existsSync(join(home.dataDir, '.device-id')), false, 'no command asked for the id');
 });
 
 test('get_machine_id is computed once, cached in the data directory and stable', async () => {

@@ -4,7 +4,7 @@
 // the data directory. The page reports back through the test-only QV_TEST_SCRIPT: a script
 // injected into each page whose console lines the program writes out.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { repoRoot, artifactsDir } from './server.mjs';
 import { tempDir } from './browser.mjs';
@@ -35,13 +35,13 @@ export function hostHome() {
  * Starts the program with `pageScript` injected into every page. The script reports with
  * `report(value)` (defined for it), which the test reads with `next()`.
  */
-export function startHost(home, pageScript) {
+export function startHost(home, pageScript, { binary = hostBinary, env = {} } = {}) {
   const scriptPath = join(home.root, `page-script-${Date.now()}.js`);
   writeFileSync(scriptPath,
     `(() => { const report = (value) => console.log('QVTEST ' + JSON.stringify(value));\n` +
     `(async () => { ${pageScript} })().catch((e) => report({ error: String(e) })); })();`);
-  const child = spawn(hostBinary, [], {
-    env: { ...process.env, ...home.env, QV_TEST_SCRIPT: scriptPath },
+  const child = spawn(binary, [], {
+    env: { ...process.env, ...home.env, ...env, QV_TEST_SCRIPT: scriptPath },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   const reports = [];
@@ -82,12 +82,29 @@ export function startHost(home, pageScript) {
       }
       return reports[read++];
     },
+    /** Ends the program at once, as a crash or power cut would, and waits. */
+    async kill() {
+      if (child.exitCode === null) child.kill('SIGKILL');
+      return exited;
+    },
     /** Closes the window the way the window manager would (through the page) and waits. */
     async close() {
       if (child.exitCode === null) child.kill('SIGTERM');
       return exited;
     },
   };
+}
+
+/**
+ * A copy of the program without the web process extension beside it: the program as an
+ * earlier version ran, with the page's records in the web view's local storage.
+ */
+export function hostWithoutStorageEngine(home) {
+  const copy = join(home.root, 'earlier', 'quovane');
+  mkdirSync(join(home.root, 'earlier'), { recursive: true });
+  copyFileSync(hostBinary, copy);
+  chmodSync(copy, 0o755);
+  return copy;
 }
 
 /** The visible top-level window titled exactly `title`, or null. */

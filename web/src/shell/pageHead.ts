@@ -15,11 +15,12 @@ export const THEME_COLOUR = '#08090c';
 export const NOT_FOUND_TITLE = '404: This page could not be found.';
 
 /**
- * Sets data-theme from the stored word before anything paints. The desktop host admits it by
- * its hash, so its text must stay byte-for-byte the same on every page.
+ * Sets data-theme from the stored word before anything paints, read from the host's storage
+ * engine where there is one (see platform/storage.ts). The desktop host admits it by its hash,
+ * so its text must stay byte-for-byte the same on every page.
  */
 export const THEME_PREPAINT_SCRIPT =
-  `try{var t=localStorage.getItem('${THEME_KEY}');` +
+  `try{var t=(window.quovaneHostStorage||localStorage).getItem('${THEME_KEY}');` +
   `document.documentElement.setAttribute('data-theme',t||'dark')}catch(e){}`;
 
 /** Title of the page served at `route` ("contact", "pos", ... or "" for the entry page). */

@@ -1,0 +1,82 @@
+#include "durable_store.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace qv::host {
+namespace {
+
+using testing::TempDir;
+using Status = DurableStore::SetStatus;
+
+TEST(DurableStore, SetGetRemoveAndEnumerateInFirstSetOrder) {
+  TempDir dir;
+  DurableStore store((dir / "store.sqlite").string(), kDefaultStoreQuota);
+  ASSERT_TRUE(store.isOpen()) << store.error();
+  EXPECT_EQ(store.get("qv_missing"), std::nullopt);
+  for (const char* key : {"qv_b", "qv_a", "qv-theme", "qv_c"})
+    ASSERT_TRUE(store.set(key, std::string("value of ") + key).ok());
+  ASSERT_TRUE(store.set("qv_a", "replaced").ok());  // keeps its place
+  EXPECT_EQ(store.get("qv_a"), "replaced");
+  EXPECT_EQ(store.set("", "").status, Status::Ok);  // an empty key is a key like any other
+  EXPECT_EQ(store.keys(), (std::vector<std::string>{"qv_b", "qv_a", "qv-theme", "qv_c", ""}));
+  ASSERT_TRUE(store.remove("qv_b").ok());
+  ASSERT_TRUE(store.remove("qv_never_set").ok());
+  EXPECT_EQ(store.keys(), (std::vector<std::string>{"qv_a", "qv-theme", "qv_c", ""}));
+  EXPECT_EQ(store.get("qv_b"), std::nullopt);
+}
+
+TEST(DurableStore, KeepsEverythingAcrossReopening) {
+  TempDir dir;
+  const std::string path = (dir / "store.sqlite").string();
+  const std::string big(3 * 1024 * 1024, 'B');
+  {
+    DurableStore store(path, kDefaultStoreQuota);
+    ASSERT_TRUE(store.set("qv_sales", big).ok());
+    ASSERT_TRUE(store.set("qv_text", "caf\xc3\xa9 \xe2\x82\xb9").ok());
+  }
+  DurableStore reopened(path, kDefaultStoreQuota);
+  EXPECT_EQ(reopened.get("qv_sales"), big);
+  EXPECT_EQ(reopened.get("qv_text"), "caf\xc3\xa9 \xe2\x82\xb9");
+  EXPECT_EQ(reopened.usedBytes(), 8 + big.size() + 7 + 9);  // bytes of UTF-8, not characters
+}
+
+TEST(DurableStore, QuotaRefusesGrowthButAllowsShrinkingAndRemoval) {
+  TempDir dir;
+  DurableStore store((dir / "store.sqlite").string(), 100);
+  ASSERT_TRUE(store.set("k1", std::string(60, 'a')).ok());                 // 62 bytes
+  auto refused = store.set("k2", std::string(40, 'b'));                    // would be 104
+  EXPECT_EQ(refused.status, Status::QuotaExceeded);
+  EXPECT_EQ(store.get("k2"), std::nullopt);
+  EXPECT_EQ(store.set("k1", std::string(99, 'a')).status, Status::QuotaExceeded);
+  EXPECT_EQ(store.get("k1"), std::string(60, 'a'));  // the old value stays
+  ASSERT_TRUE(store.set("k1", std::string(10, 'a')).ok());
+  ASSERT_TRUE(store.set("k2", std::string(40, 'b')).ok());
+  ASSERT_TRUE(store.remove("k1").ok());
+  EXPECT_EQ(store.usedBytes(), 42u);
+}
+
+TEST(DurableStore, ImportHappensOnceAndKeepsNewerValues) {
+  TempDir dir;
+  DurableStore store((dir / "store.sqlite").string(), kDefaultStoreQuota);
+  ASSERT_TRUE(store.set("qv_kept", "engine value").ok());
+  EXPECT_FALSE(store.hasMarker("local-storage-moved"));
+  ASSERT_TRUE(store.importOnce("local-storage-moved", {{"qv_kept", "older"}, {"qv_new", "moved"}}));
+  EXPECT_TRUE(store.hasMarker("local-storage-moved"));
+  EXPECT_EQ(store.get("qv_kept"), "engine value");
+  EXPECT_EQ(store.get("qv_new"), "moved");
+  EXPECT_EQ(store.usedBytes(), 7 + 12 + 6 + 5);
+}
+
+TEST(DurableStore, UnopenableDatabaseReportsAndRefuses) {
+  TempDir dir;
+  DurableStore store((dir / "missing-folder/store.sqlite").string(), kDefaultStoreQuota);
+  EXPECT_FALSE(store.isOpen());
+  EXPECT_FALSE(store.error().empty());
+  EXPECT_EQ(store.set("k", "v").status, Status::Failed);
+  EXPECT_EQ(store.get("k"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qv::host

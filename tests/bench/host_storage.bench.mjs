@@ -1,0 +1,56 @@
+// The desktop host's storage engine against the web view's local storage, in the real program
+// under Xvfb: set and get of a 1 MB and a 10 MB value (median of several), and completeSale
+// with 10,000 sales stored on the engine. Targets: the engine within 2x of local storage for a
+// 1 MB value; checkout under 150 ms median at 10,000 sales.
+import { hostHome, startHost } from '../e2e/lib/host.mjs';
+import { checkoutWithStoredSales } from './lib/checkout_page.mjs';
+
+const RUNS = 7;
+
+const host = startHost(hostHome(), `
+  if (location.pathname !== '/pos/') return;
+  while (!window.quovaneCore) await new Promise((r) => setTimeout(r, 50));
+  const median = (list) => list.sort((a, b) => a - b)[Math.floor(list.length / 2)];
+  const time = (engine, size) => {
+    const value = 'v'.repeat(size - 1) + Math.random().toString(36).slice(2, 3);
+    const sets = [];
+    const gets = [];
+    for (let run = 0; run < ${RUNS}; run++) {
+      let start = performance.now();
+      try { engine.setItem('qv_bench_value', value + run); } catch (e) { return { error: e.name }; }
+      sets.push(performance.now() - start);
+      start = performance.now();
+      if (engine.getItem('qv_bench_value').length !== value.length + String(run).length) return { error: 'read back differs' };
+      gets.push(performance.now() - start);
+    }
+    engine.removeItem('qv_bench_value');
+    return { set: median(sets), get: median(gets) };
+  };
+  const results = {};
+  for (const size of [1e6, 1e7]) {
+    results['engine ' + size / 1e6 + ' MB'] = time(window.quovaneHostStorage, size);
+    results['local storage ' + size / 1e6 + ' MB'] = time(localStorage, size);
+  }
+  report({ values: results });
+  report({ checkout: (${checkoutWithStoredSales.toString()})({ sales: 10000, runs: 9 }) });
+`);
+
+try {
+  const { values } = await host.next(120000);
+  for (const [name, r] of Object.entries(values)) {
+    console.log(r.error ? `${name}: does not fit (${r.error})`
+      : `${name}: set ${r.set.toFixed(1)} ms, get ${r.get.toFixed(1)} ms (median of ${RUNS})`);
+  }
+  const engine = values['engine 1 MB'];
+  const local = values['local storage 1 MB'];
+  const ratio = (engine.set + engine.get) / (local.set + local.get);
+  console.log(`1 MB set+get, engine / local storage: x${ratio.toFixed(2)}; target within 2x: ${ratio <= 2 ? 'met' : 'MISSED'}`);
+
+  const { checkout } = await host.next(600000);
+  if (checkout.error) throw new Error(checkout.error);
+  console.log(`completeSale (desktop host, storage engine), 10-line cart, 10000 sales stored: median ` +
+    `${checkout.median.toFixed(1)} ms; the engine holds ${(checkout.used / 1e6).toFixed(2)} M characters; ` +
+    `target < 150 ms: ${checkout.median < 150 ? 'met' : 'MISSED'}`);
+} finally {
+  await host.close();
+}
