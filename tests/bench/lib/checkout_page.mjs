@@ -1,0 +1,69 @@
+// Runs in the page: stores `sales` two-line sales (and their vouchers) encrypted as the program
+// stores them, then times `runs` checkouts of a 10-line cart. Uses the host's storage engine
+// when the page has one, else local storage. The host benchmark hands it to the page as a
+// function.
+export function checkoutWithStoredSales({ sales, runs }) {
+  const call = (name, args = {}) => JSON.parse(window.quovaneCore.call(name, JSON.stringify(args)));
+  const engine = window.quovaneHostStorage ?? {
+    keys: () => Object.keys(localStorage), getItem: (k) => localStorage.getItem(k),
+    removeItem: (k) => localStorage.removeItem(k),
+  };
+  for (const key of engine.keys()) if (key.startsWith('qv_')) engine.removeItem(key);
+  const line = (i, quantity) => ({
+    id: `product-${i}`, name: `Product ${i}`, sku: `SKU-${1000 + i}`, price: 10 + i * 1.25, icon: '📦',
+    description: '', track_stock: true, cost_price: 5 + i * 0.5, current_qty: 1e9,
+    quantity, kind: 'product', cost_at_sale: 5 + i * 0.5,
+  });
+  const products = Array.from({ length: 10 }, (_, i) => {
+    const { quantity, kind, cost_at_sale, ...product } = line(i, 0);
+    return product;
+  });
+  const transactions = [];
+  const vouchers = [];
+  for (let n = 0; n < sales; n++) {
+    const id = crypto.randomUUID();
+    const invoice = `20260114-INV-${n + 1}`;
+    transactions.unshift({
+      id, created_at: '2026-01-14T05:00:00.000Z', invoice_number: invoice, date: '14/01/2026',
+      time: '10:30:00', items: [line(n % 10, 2), line((n + 3) % 10, 1)], subtotal: 100,
+      tax_enabled: false, tax_rate: 0, tax_amount: 0, total: 100, received: 100, balance: 0,
+      total_qty: 3, payment_mode: 'Cash', pay_later: false,
+      customer: { name: `Customer ${n % 50}`, phone: String(9000000000 + (n % 50)), address: '' },
+      currency: 'INR', currency_symbol: '₹',
+    });
+    const voucher = (type, number, ref, entries) => ({
+      id: crypto.randomUUID(), type, number, date: '2026-01-14', narration: `POS ${invoice}`,
+      entries, source: 'pos', source_ref: ref, created_at: '2026-01-14T05:00:00.000Z',
+    });
+    vouchers.unshift(voucher('sales', `POS-${invoice}`, id, [
+      { ledger_id: 'led-cash', amount: 100, type: 'debit' },
+      { ledger_id: 'led-sales', amount: 100, type: 'credit' }]));
+    vouchers.unshift(voucher('journal', `POS-${invoice}-COGS`, `${id}:cogs`, [
+      { ledger_id: 'led-cogs', amount: 40, type: 'debit' },
+      { ledger_id: 'led-stock', amount: 40, type: 'credit' }]));
+  }
+  const stored = ['qv_pos_products', 'qv_pos_transactions', 'qv_acc_vouchers'].map((key, i) =>
+    call('writeRecord', { key, text: JSON.stringify([products, transactions, vouchers][i]) }));
+  if (stored.includes(false)) return { error: `the ${sales} sales do not fit in the page's storage` };
+
+  const cart = () => {
+    const { cart } = call('emptyCart');
+    cart.lines = Array.from({ length: 10 }, (_, i) => line(i, 1 + (i % 3)));
+    cart.customer = { name: 'Ravi', phone: '9876543210', address: '' };
+    cart.receivedText = '2000';
+    return cart;
+  };
+  call('completeSale', { cart: cart() });  // seeds the chart of accounts
+  const times = [];
+  for (let r = 0; r < runs; r++) {
+    const c = cart();
+    const start = performance.now();
+    const outcome = call('completeSale', { cart: c });
+    times.push(performance.now() - start);
+    if (outcome.event !== 'sale-recorded') return { error: `checkout answered ${outcome.event}: ${outcome.reason ?? ''}` };
+  }
+  times.sort((a, b) => a - b);
+  let used = 0;
+  for (const key of engine.keys()) used += key.length + engine.getItem(key).length;
+  return { median: times[Math.floor(times.length / 2)], used };
+}
