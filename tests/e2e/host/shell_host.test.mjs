@@ -32,7 +32,7 @@ const PAGE_SCRIPT = `
   await sleep(${PAUSE_MS});
   document.querySelector('.qv-header button[title="Switch to light mode"]').click();
   await find('html[data-theme="light"]');
-  report({ stored: localStorage.getItem('qv-theme'), theme: document.documentElement.getAttribute('data-theme') });
+  report({ stored: (window.quovaneHostStorage ?? localStorage).getItem('qv-theme'), theme: document.documentElement.getAttribute('data-theme') });
   await sleep(${PAUSE_MS});
   document.querySelector('.qv-header a[href="/reports/"]').click();
   await find('.qv-header[data-variant="reports"] + main[data-loaded="true"]');
