@@ -138,7 +138,7 @@ class TargetReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      medians_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      medians_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
     }
   }
   void Finalize() override {
@@ -147,20 +147,29 @@ class TargetReporter : public benchmark::ConsoleReporter {
       for (const auto& [name, value] : medians_) {
         if (name.rfind(prefix, 0) == 0) return value;
       }
-      return -1.0;
+      return Times{-1, -1};
     };
-    const double small = find("BM_CompleteSale/1000/");
-    const double large = find("BM_CompleteSale/10000/");
-    const double bill = find("BM_ComputeBill");
-    std::printf("\ncompleteSale, 10-line cart, median: %.1f ms with 1,000 sales, %.1f ms with 10,000 "
-                "(x%.1f for 10x the sales; target < 100 ms: %s)\n",
-                small, large, small > 0 ? large / small : 0.0, large < 100 ? "met" : "MISSED");
-    std::printf("computeBill, 100 lines: %.2f us (target < 20 us: %s)\n", bill,
-                bill < 20 ? "met" : "MISSED");
+    const Times small = find("BM_CompleteSale/1000/");
+    const Times large = find("BM_CompleteSale/10000/");
+    const Times bill = find("BM_ComputeBill");
+    const auto verdict = [](double value, double target) {
+      return value < 0 ? "not run" : value < target ? "met" : "MISSED";
+    };
+    // CPU time is shown beside wall time: on a busy machine the wall time mostly measures waiting.
+    std::printf("\ncompleteSale, 10-line cart, median: %.1f ms (CPU %.1f ms) with 1,000 sales, %.1f ms "
+                "(CPU %.1f ms) with 10,000 (x%.1f for 10x the sales; target < 100 ms: %s)\n",
+                small.real, small.cpu, large.real, large.cpu, small.real > 0 ? large.real / small.real : 0.0,
+                verdict(large.real, 100));
+    std::printf("computeBill, 100 lines: %.2f us (CPU %.2f us; target < 20 us: %s)\n", bill.real,
+                bill.cpu, verdict(bill.real, 20));
   }
 
  private:
-  std::map<std::string, double> medians_;
+  struct Times {
+    double real;
+    double cpu;
+  };
+  std::map<std::string, Times> medians_;
 };
 
 }  // namespace
