@@ -49,7 +49,7 @@ const PAGE_SCRIPT = `
   report({ confirm: confirm.textContent, sale });
   // The mirror saves 500 ms after the last write.
   await sleep(1500);
-  report({ stored: localStorage.getItem('qv_pos_transactions') });
+  report({ stored: (window.quovaneHostStorage ?? localStorage).getItem('qv_pos_transactions') });
 `;
 
 test('a cash sale in the desktop program is saved into the data file', async () => {

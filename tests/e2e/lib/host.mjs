@@ -72,7 +72,7 @@ export function startHost(home, pageScript, { binary = hostBinary, env = {} } = 
   return {
     child, output, exited,
     /** The next report of the page, in order. */
-    async next(timeoutMs = 30000) {
+    async next(timeoutMs = 90000) {  // a cold web view under a loaded machine is slow
       const deadline = Date.now() + timeoutMs;
       while (read >= reports.length) {
         if (Date.now() > deadline) {
