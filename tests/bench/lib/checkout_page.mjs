@@ -1,8 +1,8 @@
-// Runs in the page: stores `sales` two-line sales (and their vouchers) encrypted as the program
-// stores them, then times `runs` checkouts of a 10-line cart. Uses the host's storage engine
-// when the page has one, else local storage. The host benchmark hands it to the page as a
-// function.
-export function checkoutWithStoredSales({ sales, runs }) {
+// Runs in the page: stores `sales` sales of `linesPerSale` lines (and, with `withVouchers`,
+// their vouchers) encrypted as the program stores them, then times `runs` checkouts of a
+// 10-line cart. Uses the host's storage engine when the page has one, else local storage.
+// The benchmarks hand it to the page as a function, so it must not close over anything.
+export function checkoutWithStoredSales({ sales, runs, linesPerSale = 2, withVouchers = true }) {
   const call = (name, args = {}) => JSON.parse(window.quovaneCore.call(name, JSON.stringify(args)));
   const engine = window.quovaneHostStorage ?? {
     keys: () => Object.keys(localStorage), getItem: (k) => localStorage.getItem(k),
@@ -25,12 +25,13 @@ export function checkoutWithStoredSales({ sales, runs }) {
     const invoice = `20260114-INV-${n + 1}`;
     transactions.unshift({
       id, created_at: '2026-01-14T05:00:00.000Z', invoice_number: invoice, date: '14/01/2026',
-      time: '10:30:00', items: [line(n % 10, 2), line((n + 3) % 10, 1)], subtotal: 100,
+      time: '10:30:00', items: [line(n % 10, 2), line((n + 3) % 10, 1)].slice(0, linesPerSale), subtotal: 100,
       tax_enabled: false, tax_rate: 0, tax_amount: 0, total: 100, received: 100, balance: 0,
-      total_qty: 3, payment_mode: 'Cash', pay_later: false,
+      total_qty: linesPerSale > 1 ? 3 : 2, payment_mode: 'Cash', pay_later: false,
       customer: { name: `Customer ${n % 50}`, phone: String(9000000000 + (n % 50)), address: '' },
       currency: 'INR', currency_symbol: '₹',
     });
+    if (!withVouchers) continue;
     const voucher = (type, number, ref, entries) => ({
       id: crypto.randomUUID(), type, number, date: '2026-01-14', narration: `POS ${invoice}`,
       entries, source: 'pos', source_ref: ref, created_at: '2026-01-14T05:00:00.000Z',
@@ -42,8 +43,9 @@ export function checkoutWithStoredSales({ sales, runs }) {
       { ledger_id: 'led-cogs', amount: 40, type: 'debit' },
       { ledger_id: 'led-stock', amount: 40, type: 'credit' }]));
   }
-  const stored = ['qv_pos_products', 'qv_pos_transactions', 'qv_acc_vouchers'].map((key, i) =>
-    call('writeRecord', { key, text: JSON.stringify([products, transactions, vouchers][i]) }));
+  const records = [['qv_pos_products', products], ['qv_pos_transactions', transactions]];
+  if (withVouchers) records.push(['qv_acc_vouchers', vouchers]);
+  const stored = records.map(([key, value]) => call('writeRecord', { key, text: JSON.stringify(value) }));
   if (stored.includes(false)) return { error: `the ${sales} sales do not fit in the page's storage` };
 
   const cart = () => {
