@@ -39,9 +39,6 @@ bool findById(const json::array& list, std::string_view id) {
   });
 }
 
-// Memory for one rewritten list: allocated in large blocks and released all at once.
-json::storage_ptr scratch() { return json::make_shared_resource<json::monotonic_resource>(); }
-
 std::string voucherNumber(std::string_view type, const platform::LocalDateTime& today,
                           int64_t serial) {
   const auto* known = findVoucherType(type);
@@ -58,6 +55,11 @@ std::shared_ptr<const json::value> AccountingStore::read(std::string_view key) c
   static const auto absent = std::make_shared<const json::value>();
   auto stored = records_.readJson(key);
   return stored ? stored : absent;
+}
+
+json::array AccountingStore::vouchersForChange() {
+  auto stored = records_.takeJson(ACC_VOUCHERS_KEY);
+  return stored && stored->is_array() ? std::move(stored->get_array()) : json::array();
 }
 
 bool AccountingStore::write(std::string_view key, json::value value) {
@@ -198,9 +200,11 @@ std::vector<Voucher> AccountingStore::replaceVouchersBySource(std::string_view s
 }
 
 void AccountingStore::updateVoucher(std::string_view id, const json::object& patch) {
-  const auto stored = read(ACC_VOUCHERS_KEY);
-  if (!stored->is_array() || !findById(stored->get_array(), id)) return;
-  json::array list(stored->get_array(), scratch());
+  if (const auto stored = read(ACC_VOUCHERS_KEY);
+      !stored->is_array() || !findById(stored->get_array(), id)) {
+    return;
+  }
+  json::array list = vouchersForChange();
   for (auto& voucher : list) {
     if (auto* fields = voucher.if_object(); fields && textOf(*fields, "id") == id) {
       for (const auto& [key, value] : patch) (*fields)[key] = value;
@@ -233,19 +237,16 @@ bool AccountingStore::deleteVouchersBySource(std::string_view source, std::strin
 
 bool AccountingStore::rewriteVouchers(const std::vector<Voucher>& added,
                                       const std::function<bool(const json::object&)>& drop) {
-  // Works on the stored JSON itself: converting every voucher to a record and back would
-  // cost more than the write for a book of many thousand vouchers.
-  const auto stored = read(ACC_VOUCHERS_KEY);
-  const json::array* earlier = stored->if_array();
-  json::array list(scratch());
-  list.reserve(added.size() + (earlier ? earlier->size() : 0));
-  for (auto voucher = added.rbegin(); voucher != added.rend(); ++voucher) {
-    list.emplace_back(toJson(*voucher));  // the last added goes to the very front
-  }
-  if (earlier) {
-    for (const auto& voucher : *earlier) {
-      if (!voucher.is_object() || !drop(voucher.get_object())) list.push_back(voucher);
-    }
+  // Changes the stored list in place: converting, or even copying, every voucher would cost
+  // more than the write for a book of many thousand vouchers.
+  json::array list = vouchersForChange();
+  const auto dropped = std::remove_if(list.begin(), list.end(), [&](const json::value& voucher) {
+    return voucher.is_object() && drop(voucher.get_object());
+  });
+  list.erase(dropped, list.end());
+  list.insert(list.begin(), added.size(), nullptr);
+  for (size_t i = 0; i < added.size(); ++i) {
+    list[i] = toJson(added[added.size() - 1 - i]);  // the last added goes to the very front
   }
   return write(ACC_VOUCHERS_KEY, std::move(list));
 }

@@ -90,6 +90,8 @@ class AccountingStore {
   // The stored JSON (shared with the record store's cache), or null when absent or unreadable.
   std::shared_ptr<const boost::json::value> read(std::string_view key) const;
   bool write(std::string_view key, boost::json::value value);
+  // The stored voucher list to be changed and written back (the store's parse, not a copy).
+  boost::json::array vouchersForChange();
   bool storeSettings(const AccountingSettings& settings);
   // The stored vouchers with `added` in front (the last one first) and those `drop` selects
   // left out, written as one list.

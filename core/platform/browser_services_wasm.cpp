@@ -179,9 +179,10 @@ class BrowserCrypto final : public Crypto {
   }
   void aes256cbcEncrypt(const uint8_t key[32], const uint8_t iv[16], const uint8_t* data,
                         size_t length, std::vector<uint8_t>& out) override {
-    out.resize(length / 16 * 16 + 16);
-    qv_aes_cbc(1, key, iv, data, static_cast<int>(length), out.data(),
-               static_cast<int>(out.size()));
+    const size_t start = out.size(), sealed = length / 16 * 16 + 16;
+    out.resize(start + sealed);
+    qv_aes_cbc(1, key, iv, data, static_cast<int>(length), out.data() + start,
+               static_cast<int>(sealed));
   }
   bool aes256cbcDecrypt(const uint8_t key[32], const uint8_t iv[16], const uint8_t* data,
                         size_t length, std::vector<uint8_t>& out) override {

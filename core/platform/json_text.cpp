@@ -2,50 +2,120 @@
 
 #include <boost/json/detail/format.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <cmath>
 #include <cstdlib>
 
 namespace qv::platform {
 namespace {
 
-void appendString(std::string& out, boost::json::string_view s) {
+// Appends through a raw cursor: the string grows ahead in large steps and is cut to length
+// at the end, so a character costs a store instead of a checked append. Records reach
+// megabytes, and this is the hot loop of every list write.
+class Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out), at_(out.size()) {}
+  ~Writer() { out_.resize(at_); }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  char* room(size_t n) {
+    if (at_ + n > out_.size()) out_.resize(std::max({out_.capacity(), out_.size() * 2, at_ + n + 4096}));
+    return out_.data() + at_;
+  }
+  void advance(size_t n) { at_ += n; }
+  void put(char c) {
+    *room(1) = c;
+    ++at_;
+  }
+  void put(std::string_view s) {
+    std::memcpy(room(s.size()), s.data(), s.size());
+    at_ += s.size();
+  }
+
+ private:
+  std::string& out_;
+  size_t at_;
+};
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// Whether any of eight bytes is a control character, '"' or '\\'.
+bool needsEscape(uint64_t w) {
+  const auto hasZero = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  const uint64_t control = (w - kOnes * 0x20) & ~w & kHighs;
+  return (control | hasZero(w ^ (kOnes * '"')) | hasZero(w ^ (kOnes * '\\'))) != 0;
+}
+
+bool needsEscape(unsigned char u) { return u < 0x20 || u == '"' || u == '\\'; }
+
+// Length of the leading run of `s` that is written as it is.
+size_t plainRun(const char* p, size_t n) {
+  size_t i = 0;
+  for (uint64_t w; i + 8 <= n; i += 8) {
+    std::memcpy(&w, p + i, 8);
+    if (needsEscape(w)) break;
+  }
+  while (i < n && !needsEscape(static_cast<unsigned char>(p[i]))) ++i;
+  return i;
+}
+
+void appendString(Writer& out, boost::json::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
-  out.push_back('"');
-  const char* run = s.data();  // characters that need no escape are appended a run at a time
-  const char* const end = s.data() + s.size();
-  for (const char* p = run; p != end; ++p) {
-    const auto u = static_cast<unsigned char>(*p);
-    if (u >= 0x20 && u != '"' && u != '\\') continue;
-    out.append(run, p);
-    run = p + 1;
+  out.put('"');
+  const char* p = s.data();
+  size_t n = s.size();
+  while (n > 0) {
+    const size_t run = plainRun(p, n);
+    out.put(std::string_view(p, run));
+    p += run;
+    n -= run;
+    if (n == 0) break;
+    const auto u = static_cast<unsigned char>(*p++);
+    --n;
     switch (u) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out.push_back(hex[u >> 4]);
-        out.push_back(hex[u & 15]);
+      case '"': out.put("\\\""); break;
+      case '\\': out.put("\\\\"); break;
+      case '\b': out.put("\\b"); break;
+      case '\f': out.put("\\f"); break;
+      case '\n': out.put("\\n"); break;
+      case '\r': out.put("\\r"); break;
+      case '\t': out.put("\\t"); break;
+      default: {
+        const char escaped[] = {'\\', 'u', '0', '0', hex[u >> 4], hex[u & 15]};
+        out.put(std::string_view(escaped, sizeof escaped));
+      }
     }
   }
-  out.append(run, end);
-  out.push_back('"');
+  out.put('"');
+}
+
+template <class Integer>
+void appendInteger(Writer& out, Integer i) {
+  constexpr size_t kMaxDigits = 24;
+  char* at = out.room(kMaxDigits);
+  out.advance(static_cast<size_t>(std::to_chars(at, at + kMaxDigits, i).ptr - at));
 }
 
 // Boost.JSON finds the shortest round-trip digits ("1.764E2"); lay them out as the page's
 // Number-to-text does: plain notation for 1e-6 <= |x| < 1e21, else "1.5e-7" / "1e+21".
-void appendDouble(std::string& out, double x) {
+void appendDouble(Writer& writer, double x) {
   if (!std::isfinite(x)) {
-    out += "null";
+    writer.put("null");
     return;
   }
   if (x == 0) {
-    out.push_back('0');  // also for -0
+    writer.put('0');  // also for -0
+    return;
+  }
+  // Whole amounts are the common case; below 2^53 they print exactly as integers.
+  if (std::abs(x) < 9007199254740992.0 && x == std::trunc(x)) {
+    appendInteger(writer, static_cast<int64_t>(x));
     return;
   }
   char buffer[boost::json::detail::max_number_chars + 1];
@@ -55,6 +125,7 @@ void appendDouble(std::string& out, double x) {
   const size_t e = text.find_first_of("eE");
   std::string_view mantissa = text.substr(0, e);
   int exponent = e == std::string_view::npos ? 0 : std::atoi(text.data() + e + 1);
+  std::string out;
   if (mantissa.front() == '-') {
     out.push_back('-');
     mantissa.remove_prefix(1);
@@ -93,54 +164,54 @@ void appendDouble(std::string& out, double x) {
     out += n - 1 >= 0 ? "e+" : "e-";
     out += std::to_string(std::abs(n - 1));
   }
+  writer.put(out);
 }
 
-template <class Integer>
-void appendInteger(std::string& out, Integer i) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, i);
-  out.append(buffer, result.ptr);
-}
-
-}  // namespace
-
-void appendJsonText(std::string& out, const boost::json::value& v) {
+void append(Writer& out, const boost::json::value& v) {
   switch (v.kind()) {
-    case boost::json::kind::null: out += "null"; break;
-    case boost::json::kind::bool_: out += v.get_bool() ? "true" : "false"; break;
+    case boost::json::kind::null: out.put("null"); break;
+    case boost::json::kind::bool_: out.put(v.get_bool() ? "true" : "false"); break;
     case boost::json::kind::int64: appendInteger(out, v.get_int64()); break;
     case boost::json::kind::uint64: appendInteger(out, v.get_uint64()); break;
     case boost::json::kind::double_: appendDouble(out, v.get_double()); break;
     case boost::json::kind::string: appendString(out, v.get_string()); break;
     case boost::json::kind::array: {
-      out.push_back('[');
+      out.put('[');
       bool first = true;
       for (const auto& element : v.get_array()) {
-        if (!first) out.push_back(',');
+        if (!first) out.put(',');
         first = false;
-        appendJsonText(out, element);
+        append(out, element);
       }
-      out.push_back(']');
+      out.put(']');
       break;
     }
     case boost::json::kind::object: {
-      out.push_back('{');
+      out.put('{');
       bool first = true;
       for (const auto& member : v.get_object()) {
-        if (!first) out.push_back(',');
+        if (!first) out.put(',');
         first = false;
         appendString(out, member.key());
-        out.push_back(':');
-        appendJsonText(out, member.value());
+        out.put(':');
+        append(out, member.value());
       }
-      out.push_back('}');
+      out.put('}');
       break;
     }
   }
 }
 
-std::string toJsonText(const boost::json::value& v) {
+}  // namespace
+
+void appendJsonText(std::string& out, const boost::json::value& v) {
+  Writer writer(out);
+  append(writer, v);
+}
+
+std::string toJsonText(const boost::json::value& v, size_t sizeHint) {
   std::string out;
+  out.reserve(sizeHint);
   appendJsonText(out, v);
   return out;
 }

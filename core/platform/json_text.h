@@ -10,7 +10,8 @@
 
 namespace qv::platform {
 
-std::string toJsonText(const boost::json::value& v);
+// `sizeHint`: the expected length (say, the previous text of the same record), reserved ahead.
+std::string toJsonText(const boost::json::value& v, size_t sizeHint = 0);
 void appendJsonText(std::string& out, const boost::json::value& v);
 
 }  // namespace qv::platform

@@ -24,10 +24,32 @@ TEST(JsonText, WritesNumbersAndStringsAsThePageDoes) {
       {1.25e-5, "0.0000125"},
       {0.9000000000000001, "0.9000000000000001"},
       {int64_t{-5}, "-5"},
+      {-42.0, "-42"},
+      {9007199254740993.0, "9007199254740992"},
+      {123456789012345680000.0, "123456789012345680000"},
       {"a\"b\\c\n\x01₹", "\"a\\\"b\\\\c\\n\\u0001₹\""},
       {boost::json::parse(R"({"b":1,"a":[true,null,2.5]})"), R"({"b":1,"a":[true,null,2.5]})"},
   };
   for (const auto& c : cases) EXPECT_EQ(toJsonText(c.value), c.text);
+}
+
+TEST(JsonText, EscapesAtEveryPositionOfALongString) {
+  // Strings are scanned eight bytes at a time: put each kind of escape before, inside and
+  // after such a word, and compare with Boost.JSON's own writer (same escapes for these).
+  for (const char special : {'"', '\\', '\n', '\x1f', '\x7f'}) {
+    for (size_t at = 0; at < 19; ++at) {
+      std::string text = "abcdefghijklmnopqrs₹";
+      text[at] = special;
+      SCOPED_TRACE(at);
+      EXPECT_EQ(toJsonText(boost::json::string(text)), boost::json::serialize(boost::json::string(text)));
+    }
+  }
+}
+
+TEST(JsonText, AppendsAfterWhatIsThere) {
+  std::string out = "QV1:";
+  appendJsonText(out, boost::json::parse(R"([{"a":"x"},2])"));
+  EXPECT_EQ(out, R"(QV1:[{"a":"x"},2])");
 }
 
 }  // namespace

@@ -1,13 +1,28 @@
 #include "core/platform/memory_storage.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace qv::platform {
+namespace {
+
+// One unit per lead byte; a four-byte sequence's lead counts a surrogate pair.
+size_t unitsOfByte(unsigned char c) { return ((c & 0xC0) != 0x80) + (c >= 0xF0); }
+
+}  // namespace
 
 size_t MemoryStorage::utf16Length(std::string_view utf8) {
-  size_t units = 0;
-  for (const char ch : utf8) {
-    const auto c = static_cast<unsigned char>(ch);
-    units += ((c & 0xC0) != 0x80) + (c >= 0xF0);  // one per lead byte; 4-byte leads a pair
+  size_t units = 0, i = 0;
+  for (; i + 8 <= utf8.size(); i += 8) {  // ASCII eight bytes at a time: stored texts are Base64
+    uint64_t word;
+    std::memcpy(&word, utf8.data() + i, 8);
+    if ((word & 0x8080808080808080ull) == 0) {
+      units += 8;
+      continue;
+    }
+    for (size_t k = i; k < i + 8; ++k) units += unitsOfByte(static_cast<unsigned char>(utf8[k]));
   }
+  for (; i < utf8.size(); ++i) units += unitsOfByte(static_cast<unsigned char>(utf8[i]));
   return units;
 }
 

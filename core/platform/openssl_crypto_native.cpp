@@ -36,14 +36,16 @@ void OpenSslCrypto::aes256cbcEncrypt(const uint8_t key[32], const uint8_t iv[16]
                                      const uint8_t* data, size_t length,
                                      std::vector<uint8_t>& out) {
   auto ctx = newContext();
-  out.resize(length + 16);
+  const size_t start = out.size();
+  out.resize(start + length + 16);
+  uint8_t* at = out.data() + start;
   int written = 0, last = 0;
   if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key, iv) != 1 ||
-      EVP_EncryptUpdate(ctx.get(), out.data(), &written, data, static_cast<int>(length)) != 1 ||
-      EVP_EncryptFinal_ex(ctx.get(), out.data() + written, &last) != 1) {
+      EVP_EncryptUpdate(ctx.get(), at, &written, data, static_cast<int>(length)) != 1 ||
+      EVP_EncryptFinal_ex(ctx.get(), at + written, &last) != 1) {
     throw std::runtime_error("AES-256-CBC encryption failed");
   }
-  out.resize(static_cast<size_t>(written + last));
+  out.resize(start + static_cast<size_t>(written + last));
 }
 
 bool OpenSslCrypto::aes256cbcDecrypt(const uint8_t key[32], const uint8_t iv[16],

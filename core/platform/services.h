@@ -70,7 +70,7 @@ class Crypto {
   virtual ~Crypto() = default;
   virtual void md5(const uint8_t* data, size_t length, uint8_t out[16]) = 0;
   virtual void sha256(const uint8_t* data, size_t length, uint8_t out[32]) = 0;
-  // AES-256-CBC with PKCS#7 padding; `out` is replaced by the ciphertext.
+  // AES-256-CBC with PKCS#7 padding; the ciphertext is appended to `out`.
   virtual void aes256cbcEncrypt(const uint8_t key[32], const uint8_t iv[16], const uint8_t* data,
                                 size_t length, std::vector<uint8_t>& out) = 0;
   // `out` is replaced by the plaintext; false on bad padding or a length that is no multiple

@@ -104,13 +104,26 @@ json::array PosStore::listJson(const char* key) {
   return {};
 }
 
+json::array PosStore::listForChange(const char* key) {
+  auto stored = records_.takeJson(key);
+  if (stored && stored->is_array()) return std::move(stored->get_array());
+  return {};
+}
+
+template <class Record, class Convert>
+std::vector<Record> PosStore::readAll(const char* key, Convert convert) {
+  static const json::array empty;
+  const auto stored = records_.readJson(key);
+  return convertAll<Record>(stored && stored->is_array() ? stored->get_array() : empty, convert);
+}
+
 void PosStore::writeList(const char* key, json::array list) {
   (void)records_.writeJson(key, std::move(list));  // a failed write is logged by the record store
 }
 
 template <class Change>
 void PosStore::changeById(const char* key, std::string_view id, Change change) {
-  json::array list = listJson(key);
+  json::array list = listForChange(key);
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (idIs(*it, id)) {
       change(list, it);
@@ -121,7 +134,7 @@ void PosStore::changeById(const char* key, std::string_view id, Change change) {
 }
 
 json::object PosStore::addToList(const char* key, json::object record, bool atFront) {
-  json::array list = listJson(key);
+  json::array list = listForChange(key);
   if (atFront) list.insert(list.begin(), record);
   else list.push_back(record);
   writeList(key, std::move(list));
@@ -129,7 +142,7 @@ json::object PosStore::addToList(const char* key, json::object record, bool atFr
 }
 
 std::vector<Product> PosStore::getProducts() {
-  return convertAll<Product>(listJson(keys::kProducts), productFromJson);
+  return readAll<Product>(keys::kProducts, productFromJson);
 }
 void PosStore::saveProducts(json::array products) { writeList(keys::kProducts, std::move(products)); }
 
@@ -149,7 +162,7 @@ void PosStore::deleteProduct(std::string_view id) {
 }
 
 std::optional<Product> PosStore::adjustProductStock(std::string_view id, double signedQuantity) {
-  json::array list = listJson(keys::kProducts);
+  json::array list = listForChange(keys::kProducts);
   for (auto& element : list) {
     if (!idIs(element, id)) continue;
     Product product = productFromJson(element);
@@ -185,7 +198,7 @@ void PosStore::deductStock(const std::vector<StockChange>& lines) {
 }
 
 std::vector<Service> PosStore::getServices() {
-  return convertAll<Service>(listJson(keys::kServices), serviceFromJson);
+  return readAll<Service>(keys::kServices, serviceFromJson);
 }
 void PosStore::saveServices(json::array services) { writeList(keys::kServices, std::move(services)); }
 
@@ -207,7 +220,7 @@ void PosStore::deleteService(std::string_view id) {
 // ---- sales ----
 
 std::vector<PosTransaction> PosStore::getTransactions() {
-  return convertAll<PosTransaction>(listJson(keys::kTransactions), transactionFromJson);
+  return readAll<PosTransaction>(keys::kTransactions, transactionFromJson);
 }
 
 PosTransaction PosStore::addTransaction(PosTransaction fields) {
@@ -221,7 +234,7 @@ PosTransaction PosStore::addTransaction(PosTransaction fields) {
 // stored text as it stands, so the list is neither parsed nor written out again (it still
 // is encrypted whole). Stored text that is no list reads as an empty list, as everywhere.
 void PosStore::prependText(const char* key, const std::string& element) {
-  const std::optional<std::string> stored = records_.readRecord(key);
+  auto stored = records_.readShared(key);
   std::string_view list = stored ? std::string_view(*stored) : std::string_view();
   const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
   while (!list.empty() && blank(list.front())) list.remove_prefix(1);
@@ -230,7 +243,7 @@ void PosStore::prependText(const char* key, const std::string& element) {
   if (list.size() >= 2 && list.front() == '[' && list.back() == ']') inner = list.substr(1, list.size() - 2);
   while (!inner.empty() && blank(inner.front())) inner.remove_prefix(1);
 
-  std::string text;
+  std::string text = records_.takeTextBuffer();
   text.reserve(element.size() + inner.size() + 3);
   text += '[';
   text += element;
@@ -239,11 +252,12 @@ void PosStore::prependText(const char* key, const std::string& element) {
     text += inner;
   }
   text += ']';
-  (void)records_.writeRecord(key, text);  // a failed write is logged by the record store
+  stored.reset();  // lets the old text's memory serve the next write
+  (void)records_.writeRecord(key, std::move(text));  // a failed write is logged by the record store
 }
 
 void PosStore::replaceTransaction(std::string_view id, const PosTransaction& transaction) {
-  json::array list = listJson(keys::kTransactions);
+  json::array list = listForChange(keys::kTransactions);
   for (auto& element : list) {
     if (!idIs(element, id)) continue;
     element = toJson(transaction);
@@ -255,7 +269,7 @@ void PosStore::replaceTransaction(std::string_view id, const PosTransaction& tra
 // ---- bookings ----
 
 std::vector<Booking> PosStore::getBookings() {
-  return convertAll<Booking>(listJson(keys::kBookings), bookingFromJson);
+  return readAll<Booking>(keys::kBookings, bookingFromJson);
 }
 
 const json::value* PosStore::findIn(const std::shared_ptr<const json::value>& list,
@@ -308,13 +322,13 @@ void PosStore::deleteBooking(std::string_view id) {
 // ---- customers ----
 
 std::vector<Customer> PosStore::getCustomers() {
-  return convertAll<Customer>(listJson(keys::kCustomers), customerFromJson);
+  return readAll<Customer>(keys::kCustomers, customerFromJson);
 }
 
 void PosStore::upsertCustomer(const std::string& name, const std::string& phone,
                               const std::string& address) {
   if (isBlank(name) && isBlank(phone)) return;
-  json::array list = listJson(keys::kCustomers);
+  json::array list = listForChange(keys::kCustomers);
   for (auto& element : list) {
     const Customer stored = customerFromJson(element);
     const bool samePhone = !phone.empty() && stored.phone == phone;

@@ -110,6 +110,10 @@ class PosStore {
   boost::json::object saveSettings(const char* key, boost::json::object current,
                                    const boost::json::object& partial);
   void writeList(const char* key, boost::json::array list);
+  // The stored list to be changed and written back (the store's parse, not a copy).
+  boost::json::array listForChange(const char* key);
+  template <class Record, class Convert>
+  std::vector<Record> readAll(const char* key, Convert convert);
   // Applies `change` to the element whose "id" is `id` and stores the list (also unchanged).
   template <class Change>
   void changeById(const char* key, std::string_view id, Change change);

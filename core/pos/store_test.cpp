@@ -16,7 +16,7 @@ struct PosStoreTest : ::testing::Test {
   storage::RecordStore records{env.services()};
   PosStore store{records};
 
-  void put(const char* key, std::string_view text) { ASSERT_TRUE(records.writeRecord(key, text)); }
+  void put(const char* key, std::string_view text) { ASSERT_TRUE(records.writeRecord(key, std::string(text))); }
   std::string stored(const char* key) { return records.readRecord(key).value_or("<absent>"); }
   static boost::json::object obj(std::string_view text) { return parse(text).as_object(); }
 };

@@ -31,13 +31,23 @@ RecordStore::Pending* RecordStore::pendingFor(std::string_view key) {
   return nullptr;
 }
 
-void RecordStore::remember(std::string_view key, const std::string& candidates,
-                           Decrypted value) {
+void RecordStore::remember(std::string_view key, std::string candidates, Decrypted value) {
   if (!cacheEnabled_) return;
   auto& entry = cache_[std::string(key)];
-  entry.stored = stored_;
-  entry.candidates = candidates;
-  entry.value = std::move(value);
+  entry.stored.swap(stored_);  // no copy of a megabyte text; the old buffer is reused
+  entry.candidates = std::move(candidates);
+  std::swap(entry.value, value);
+  // The text replaced is kept as the next text's memory when no reader still holds it.
+  if (value.text && value.text.use_count() == 1 && value.text->capacity() > spareText_.capacity()) {
+    spareText_ = std::move(const_cast<std::string&>(*value.text));  // made non-const below
+  }
+}
+
+std::string RecordStore::takeTextBuffer() {
+  std::string buffer = std::move(spareText_);
+  spareText_ = std::string();
+  buffer.clear();
+  return buffer;
 }
 
 void RecordStore::setCacheEnabled(bool enabled) {
@@ -48,12 +58,12 @@ void RecordStore::setCacheEnabled(bool enabled) {
 std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
   if (const Pending* pending = pendingFor(key)) {
     if (!pending->text) return std::nullopt;
-    return Decrypted{std::make_shared<const std::string>(*pending->text), pending->parsed};
+    return Decrypted{pending->text, pending->parsed};
   }
   if (!services_.local.readInto(key, stored_) || stored_.empty()) return std::nullopt;
 
   const auto candidates = passphraseCandidates(services_.local);
-  const std::string signature = joinCandidates(candidates);
+  std::string signature = joinCandidates(candidates);
   if (cacheEnabled_) {
     const auto hit = cache_.find(std::string(key));
     if (hit != cache_.end() && hit->second.candidates == signature &&
@@ -63,8 +73,8 @@ std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
   }
   std::string plaintext;  // becomes the shared text without another copy
   if (cipher_.decrypt(stored_, candidates, plaintext)) {
-    Decrypted value{std::make_shared<const std::string>(std::move(plaintext)), nullptr};
-    remember(key, signature, value);
+    Decrypted value{std::make_shared<std::string>(std::move(plaintext)), nullptr};
+    remember(key, std::move(signature), value);
     return value;
   }
 
@@ -76,9 +86,9 @@ std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
 
   // A legacy plain value: answer it as is and keep it encrypted from now on. The upgrade is
   // not a change of content, so the mirror is not told.
-  Decrypted value{std::make_shared<const std::string>(stored_),
-                  std::make_shared<const boost::json::value>(std::move(legacy))};
-  (void)encryptAndStore(key, *value.text, profile, value.parsed,
+  Decrypted value{std::make_shared<std::string>(stored_),
+                  std::make_shared<boost::json::value>(std::move(legacy))};
+  (void)encryptAndStore(key, value.text, profile, value.parsed,
                         /*quiet=*/profile == AccessProfile::Dropping);
   return value;
 }
@@ -99,7 +109,9 @@ std::shared_ptr<const boost::json::value> RecordStore::readJson(std::string_view
   if (!value) return nullptr;
   if (value->parsed) return value->parsed;
   boost::system::error_code ec;
-  auto parsed = std::make_shared<const boost::json::value>(boost::json::parse(*value->text, ec));
+  // Not const itself, so that takeJson may hand it over when no one else holds it.
+  std::shared_ptr<const boost::json::value> parsed =
+      std::make_shared<boost::json::value>(boost::json::parse(*value->text, ec));
   if (ec) return nullptr;
   // Keep the parse for the next read of the same stored text.
   if (Pending* pending = pendingFor(key)) {
@@ -111,45 +123,74 @@ std::shared_ptr<const boost::json::value> RecordStore::readJson(std::string_view
   return parsed;
 }
 
-bool RecordStore::writeRecord(std::string_view key, std::string_view recordText) {
-  return write(key, recordText, nullptr);
+std::optional<boost::json::value> RecordStore::takeJson(std::string_view key) {
+  auto parsed = readJson(key);
+  if (!parsed) return std::nullopt;
+  // Let go of the store's own references; the text stays, so a later read parses again.
+  if (Pending* pending = pendingFor(key); pending && pending->parsed == parsed) {
+    pending->parsed.reset();
+  }
+  if (const auto hit = cache_.find(std::string(key));
+      hit != cache_.end() && hit->second.value.parsed == parsed) {
+    hit->second.value.parsed.reset();
+  }
+  if (parsed.use_count() > 1) return boost::json::value(*parsed);
+  // The only holder: every parse here is made non-const (readJson, writeJson, load).
+  return std::move(const_cast<boost::json::value&>(*parsed));
+}
+
+bool RecordStore::writeRecord(std::string_view key, std::string recordText) {
+  return write(key, std::make_shared<std::string>(std::move(recordText)), nullptr);
 }
 
 bool RecordStore::writeJson(std::string_view key, boost::json::value value) {
-  const std::string text = platform::toJsonText(value);
-  return write(key, text, std::make_shared<const boost::json::value>(std::move(value)));
+  // The text this key had is the best guess for the new one's length.
+  size_t sizeHint = 0;
+  if (const Pending* pending = pendingFor(key); pending && pending->text) {
+    sizeHint = pending->text->size();
+  } else if (const auto hit = cache_.find(std::string(key)); hit != cache_.end()) {
+    sizeHint = hit->second.value.text ? hit->second.value.text->size() : 0;
+  }
+  std::string text = takeTextBuffer();
+  text.reserve(sizeHint + sizeHint / 16);
+  platform::appendJsonText(text, value);
+  return write(key, std::make_shared<std::string>(std::move(text)),
+               std::make_shared<boost::json::value>(std::move(value)));
 }
 
-bool RecordStore::write(std::string_view key, std::string_view recordText,
+bool RecordStore::write(std::string_view key, SharedText recordText,
                         std::shared_ptr<const boost::json::value> parsed) {
   if (batchDepth_ > 0) {
     if (Pending* pending = pendingFor(key)) {
-      pending->text = std::string(recordText);
+      pending->text = std::move(recordText);
       pending->parsed = std::move(parsed);
     } else {
-      pending_.push_back({std::string(key), std::string(recordText), std::move(parsed)});
+      pending_.push_back({std::string(key), std::move(recordText), std::move(parsed)});
     }
     return true;
   }
-  return writeNow(key, recordText, std::move(parsed));
+  return writeNow(key, std::move(recordText), std::move(parsed));
 }
 
-bool RecordStore::writeNow(std::string_view key, std::string_view recordText,
+bool RecordStore::writeNow(std::string_view key, SharedText recordText,
                            std::shared_ptr<const boost::json::value> parsed) {
-  if (!encryptAndStore(key, recordText, profileFor(key), std::move(parsed), false)) return false;
+  if (!encryptAndStore(key, std::move(recordText), profileFor(key), std::move(parsed), false)) {
+    return false;
+  }
   services_.notifier.recordChanged();
   return true;
 }
 
 bool RecordStore::storeEncrypted(std::string_view key, std::string_view recordText) {
-  return encryptAndStore(key, recordText, AccessProfile::Reclaiming, nullptr, false);
+  return encryptAndStore(key, std::make_shared<std::string>(recordText),
+                         AccessProfile::Reclaiming, nullptr, false);
 }
 
-bool RecordStore::encryptAndStore(std::string_view key, std::string_view recordText,
+bool RecordStore::encryptAndStore(std::string_view key, SharedText recordText,
                                   AccessProfile profile,
                                   std::shared_ptr<const boost::json::value> parsed, bool quiet) {
   const auto candidates = passphraseCandidates(services_.local);
-  cipher_.encrypt(candidates.front(), recordText, stored_);
+  cipher_.encrypt(candidates.front(), *recordText, stored_);
   const platform::SetResult result = services_.local.setItem(key, stored_);
   bool stored = result.ok();
   if (!stored && !quiet) {
@@ -173,8 +214,7 @@ bool RecordStore::encryptAndStore(std::string_view key, std::string_view recordT
     }
   }
   if (stored && cacheEnabled_) {
-    remember(key, joinCandidates(candidates),
-             {std::make_shared<const std::string>(recordText), std::move(parsed)});
+    remember(key, joinCandidates(candidates), {std::move(recordText), std::move(parsed)});
   }
   return stored;
 }
@@ -207,7 +247,7 @@ void RecordStore::removeRecord(std::string_view key) {
       pending->text.reset();
       pending->parsed.reset();
     } else {
-      pending_.push_back({std::string(key), std::nullopt, nullptr});
+      pending_.push_back({std::string(key), nullptr, nullptr});
     }
     return;
   }
@@ -252,7 +292,7 @@ BatchResult WriteBatch::commit() {
   if (store_.batchAbandoned_) return {false, {}};
   for (auto& p : pending) {
     if (p.text) {
-      if (!store_.writeNow(p.key, *p.text, std::move(p.parsed))) return {false, p.key};
+      if (!store_.writeNow(p.key, std::move(p.text), std::move(p.parsed))) return {false, p.key};
     } else {
       store_.removeRecord(p.key);
     }

@@ -57,7 +57,7 @@ class RecordStore {
   std::shared_ptr<const std::string> readShared(std::string_view key);
   // Writes the encrypted record and tells the mirror. Reclaiming and dropping keys answer
   // false on failure (after logging); strict keys throw StorageWriteError.
-  [[nodiscard]] bool writeRecord(std::string_view key, std::string_view recordText);
+  [[nodiscard]] bool writeRecord(std::string_view key, std::string recordText);
   void removeRecord(std::string_view key);
   // Encrypts and writes with the reclaiming rules but without telling the mirror.
   [[nodiscard]] bool storeEncrypted(std::string_view key, std::string_view recordText);
@@ -70,6 +70,13 @@ class RecordStore {
   // shared with the store's cache: copy it before changing it.
   std::shared_ptr<const boost::json::value> readJson(std::string_view key);
   [[nodiscard]] bool writeJson(std::string_view key, boost::json::value value);
+  // The record parsed as JSON, to be changed and written back: the store's own parse is
+  // handed over when no reader shares it (no copy of a large list), otherwise copied.
+  // Nothing when absent, unreadable or not JSON.
+  std::optional<boost::json::value> takeJson(std::string_view key);
+
+  // Empty text with memory to spare, for building a record text that is then written.
+  std::string takeTextBuffer();
 
   // Decrypted values are remembered by their exact stored text and passphrase candidates, so
   // a changed value or passphrase is simply a miss. On by default.
@@ -88,30 +95,36 @@ class RecordStore {
     std::string candidates;
     Decrypted value;
   };
+  // Texts are made non-const (readers see them const) so that one no longer shared can
+  // lend its memory to the next text written.
+  using SharedText = std::shared_ptr<const std::string>;
   struct Pending {
     std::string key;
-    std::optional<std::string> text;  // nothing = removal
+    SharedText text;  // null = removal
     std::shared_ptr<const boost::json::value> parsed;
   };
 
   // Reads and decrypts, upgrading legacy plain values; nothing when unreadable.
   std::optional<Decrypted> load(std::string_view key);
-  bool write(std::string_view key, std::string_view recordText,
+  bool write(std::string_view key, SharedText recordText,
              std::shared_ptr<const boost::json::value> parsed);
-  bool writeNow(std::string_view key, std::string_view recordText,
+  bool writeNow(std::string_view key, SharedText recordText,
                 std::shared_ptr<const boost::json::value> parsed);
   // Encrypts and stores with the key's profile rules; answers whether it was stored.
   // `quiet`: no space recovery and no logging (the dropping profile's legacy upgrade).
-  bool encryptAndStore(std::string_view key, std::string_view recordText, AccessProfile profile,
+  bool encryptAndStore(std::string_view key, SharedText recordText, AccessProfile profile,
                        std::shared_ptr<const boost::json::value> parsed, bool quiet);
   bool recoverSpace(std::string_view key);
-  void remember(std::string_view key, const std::string& candidates, Decrypted value);
+  // Keeps `value` for the stored text now in `stored_` (taken over; `stored_` gets spare memory).
+  void remember(std::string_view key, std::string candidates, Decrypted value);
   static std::string joinCandidates(const std::vector<std::string>& candidates);
   Pending* pendingFor(std::string_view key);
 
   platform::Services& services_;
   ValueCipher cipher_;
   std::string stored_;     // reused buffer for stored texts
+  std::string spareText_;  // the memory of a record text no longer needed
+
   bool cacheEnabled_ = true;
   std::unordered_map<std::string, CacheEntry> cache_;
 

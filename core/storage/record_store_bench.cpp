@@ -39,14 +39,10 @@ void BM_RecordRoundTrip(benchmark::State& state) {
   const size_t bytes = static_cast<size_t>(state.range(0)) << 20;
   if (!store.writeJson("qv_pos_transactions", saleList(bytes))) state.SkipWithError("not stored");
   for (auto _ : state) {
-    if (state.range(1) != 0) {
-      auto cached = store.readJson("qv_pos_transactions");
-      boost::json::value list = *cached;
-      if (!store.writeJson("qv_pos_transactions", std::move(list))) state.SkipWithError("write");
-    } else {
-      const auto text = store.readShared("qv_pos_transactions");
-      boost::json::value list = boost::json::parse(*text);
-      if (!store.writeJson("qv_pos_transactions", std::move(list))) state.SkipWithError("write");
+    // What a change of a stored list does: read it for change, then write it back.
+    auto list = store.takeJson("qv_pos_transactions");
+    if (!list || !store.writeJson("qv_pos_transactions", std::move(*list))) {
+      state.SkipWithError("not read back or not stored");
     }
   }
   state.counters["MB"] = static_cast<double>(state.range(0));

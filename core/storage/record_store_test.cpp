@@ -216,6 +216,35 @@ TEST_F(RecordStoreTest, JsonReadsAreSharedUntilTheStoredTextChanges) {
   EXPECT_EQ(store.readJson("qv_pos_drafts"), nullptr);
 }
 
+TEST_F(RecordStoreTest, TakenJsonNeverChangesWhatAReaderHolds) {
+  ASSERT_TRUE(store.writeJson("qv_pos_products", boost::json::array{1, 2}));
+  const auto reader = store.readJson("qv_pos_products");  // shared: the take must copy
+  auto taken = store.takeJson("qv_pos_products");
+  ASSERT_TRUE(taken);
+  taken->as_array().push_back(3);
+  EXPECT_EQ(boost::json::serialize(*reader), "[1,2]");
+  ASSERT_TRUE(store.writeJson("qv_pos_products", std::move(*taken)));
+  EXPECT_EQ(boost::json::serialize(*reader), "[1,2]");
+
+  // Unshared, the parse itself is handed over; the store still answers the stored list.
+  auto again = store.takeJson("qv_pos_products");
+  ASSERT_TRUE(again);
+  again->as_array().push_back(4);  // changed but not written back
+  EXPECT_EQ(boost::json::serialize(*store.readJson("qv_pos_products")), "[1,2,3]");
+  EXPECT_FALSE(store.takeJson("qv_pos_missing"));
+}
+
+TEST_F(RecordStoreTest, TextsHeldByReadersSurviveLaterWrites) {
+  // Replaced texts lend their memory to the next write only when no one holds them.
+  ASSERT_TRUE(store.writeRecord("qv_pos_transactions", std::string(3000, 'a')));
+  const auto held = store.readShared("qv_pos_transactions");
+  for (const char c : {'b', 'c', 'd'}) {
+    ASSERT_TRUE(store.writeJson("qv_pos_transactions", boost::json::string(std::string(4000, c))));
+  }
+  EXPECT_EQ(*held, std::string(3000, 'a'));
+  EXPECT_EQ(*store.readRecord("qv_pos_transactions"), '"' + std::string(4000, 'd') + '"');
+}
+
 TEST_F(RecordStoreTest, BatchWritesEachKeyOnceAtCommit) {
   ASSERT_TRUE(store.writeRecord("qv_pos_drafts", "[\"old\"]"));
   const int setsBefore = env.local.setCalls();

@@ -1,6 +1,7 @@
 #include "core/storage/text_codec.h"
 
 #include <array>
+#include <cstring>
 
 namespace qv::storage {
 namespace {
@@ -13,6 +14,8 @@ constexpr std::array<int8_t, 256> kDecodeTable = [] {
   for (int i = 0; i < 64; ++i) table[static_cast<uint8_t>(kAlphabet[i])] = static_cast<int8_t>(i);
   return table;
 }();
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
 bool isAsciiWhitespace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
@@ -77,23 +80,34 @@ bool decodeForgiving(std::string_view text, std::vector<uint8_t>& out) {
   return symbols % 4 != 1;
 }
 
+// Every 12-bit group as its two output characters, so three input bytes take two lookups.
+const std::array<char, 8192> kPairTable = [] {
+  std::array<char, 8192> table{};
+  for (int i = 0; i < 4096; ++i) {
+    table[2 * i] = kAlphabet[i >> 6];
+    table[2 * i + 1] = kAlphabet[i & 63];
+  }
+  return table;
+}();
+
 }  // namespace
 
 void base64Encode(const uint8_t* data, size_t length, std::string& out) {
-  out.reserve(out.size() + (length + 2) / 3 * 4);
+  const size_t start = out.size();
+  out.resize(start + (length + 2) / 3 * 4);  // written in place: values reach megabytes
+  char* w = out.data() + start;
   size_t i = 0;
-  for (; i + 3 <= length; i += 3) {
+  for (; i + 3 <= length; i += 3, w += 4) {
     const uint32_t n = (uint32_t{data[i]} << 16) | (uint32_t{data[i + 1]} << 8) | data[i + 2];
-    const char quad[4] = {kAlphabet[n >> 18], kAlphabet[(n >> 12) & 63], kAlphabet[(n >> 6) & 63],
-                          kAlphabet[n & 63]};
-    out.append(quad, 4);
+    std::memcpy(w, &kPairTable[2 * (n >> 12)], 2);
+    std::memcpy(w + 2, &kPairTable[2 * (n & 0xFFF)], 2);
   }
   if (const size_t rest = length - i; rest > 0) {
     const uint32_t n = (uint32_t{data[i]} << 16) | (rest == 2 ? uint32_t{data[i + 1]} << 8 : 0);
-    out.push_back(kAlphabet[n >> 18]);
-    out.push_back(kAlphabet[(n >> 12) & 63]);
-    out.push_back(rest == 2 ? kAlphabet[(n >> 6) & 63] : '=');
-    out.push_back('=');
+    w[0] = kAlphabet[n >> 18];
+    w[1] = kAlphabet[(n >> 12) & 63];
+    w[2] = rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
+    w[3] = '=';
   }
 }
 
@@ -144,6 +158,14 @@ bool base64Decode(std::string_view text, std::vector<uint8_t>& out) {
 bool isValidUtf8(const uint8_t* data, size_t length) {
   size_t i = 0, bad = 0;
   while (i < length) {
+    if (i + 8 <= length) {
+      uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      if ((word & kHighBits) == 0) {  // eight ASCII bytes at once: record texts mostly are
+        i += 8;
+        continue;
+      }
+    }
     if (data[i] < 0x80) {
       ++i;
       continue;

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::string_view kSaltedHeader = "Salted__";
 constexpr size_t kHeaderAndSalt = 16;
+constexpr size_t kBlock = 16;
 
 }  // namespace
 
@@ -34,17 +35,27 @@ void ValueCipher::encrypt(std::string_view passphrase, std::string_view recordTe
   uint8_t keyIv[48];
   deriveKeyAndIv(passphrase, salt, keyIv);
 
-  plain_.resize(kValueTag.size() + recordText.size());
-  std::memcpy(plain_.data(), kValueTag.data(), kValueTag.size());
-  if (!recordText.empty()) {
-    std::memcpy(plain_.data() + kValueTag.size(), recordText.data(), recordText.size());
-  }
-  crypto_.aes256cbcEncrypt(keyIv, keyIv + 32, plain_.data(), plain_.size(), work_);
-
-  sealed_.resize(kHeaderAndSalt + work_.size());
+  sealed_.resize(kHeaderAndSalt);
   std::memcpy(sealed_.data(), kSaltedHeader.data(), kSaltedHeader.size());
   std::memcpy(sealed_.data() + 8, salt, 8);
-  std::memcpy(sealed_.data() + kHeaderAndSalt, work_.data(), work_.size());
+  const auto* text = reinterpret_cast<const uint8_t*>(recordText.data());
+  if (recordText.size() < kBlock - kValueTag.size()) {
+    plain_.assign(kValueTag.begin(), kValueTag.end());
+    plain_.insert(plain_.end(), text, text + recordText.size());
+    crypto_.aes256cbcEncrypt(keyIv, keyIv + 32, plain_.data(), plain_.size(), sealed_);
+  } else {
+    // CBC chains block by block: the first block (tag and the text's head) is sealed on its
+    // own, and its ciphertext is the IV for the rest, which is sealed where it lies instead
+    // of being copied behind the tag first. The result is the same bytes.
+    const size_t head = kBlock - kValueTag.size();
+    plain_.assign(kValueTag.begin(), kValueTag.end());
+    plain_.insert(plain_.end(), text, text + head);
+    crypto_.aes256cbcEncrypt(keyIv, keyIv + 32, plain_.data(), kBlock, sealed_);
+    sealed_.resize(kHeaderAndSalt + kBlock);  // drops the padding block of that first call
+    uint8_t chain[kBlock];
+    std::memcpy(chain, sealed_.data() + kHeaderAndSalt, kBlock);
+    crypto_.aes256cbcEncrypt(keyIv, chain, text + head, recordText.size() - head, sealed_);
+  }
   out.clear();
   base64Encode(sealed_.data(), sealed_.size(), out);
 }

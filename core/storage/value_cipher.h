@@ -35,7 +35,7 @@ class ValueCipher {
   platform::Crypto& crypto_;
   platform::Random& random_;
   // Reused between calls: records reach megabytes and fresh memory is costly in WebAssembly.
-  std::vector<uint8_t> plain_, sealed_, work_;
+  std::vector<uint8_t> plain_, sealed_;
 };
 
 }  // namespace qv::storage

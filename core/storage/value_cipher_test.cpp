@@ -67,8 +67,12 @@ TEST_F(ValueCipherTest, DecryptsVectorsMadeWithTheOpensslCommand) {
 }
 
 TEST_F(ValueCipherTest, WrittenValuesDecryptWithTheOpensslCommand) {
-  for (const std::string record : {std::string("[1,2,3]"), std::string(""),
-                                   std::string("{\"n\":\"Café ₹ 🎫\"}"), std::string(5000, 'z')}) {
+  // Lengths around the first block (the tag plus 12 bytes) and whole blocks, where the
+  // sealing is split, beside ordinary records.
+  for (const std::string record :
+       {std::string("[1,2,3]"), std::string(""), std::string("{\"n\":\"Café ₹ 🎫\"}"),
+        std::string(5000, 'z'), std::string(11, 'a'), std::string(12, 'b'), std::string(13, 'c'),
+        std::string(28, 'd'), std::string(29, 'e')}) {
     const std::string stored = cipher.encrypt("qvdev:0123456789abcdef01234567", record);
     EXPECT_TRUE(stored.starts_with("U2FsdGVkX1"));  // Base64 of "Salted__"
     EXPECT_EQ(opensslDecrypt(stored, "qvdev:0123456789abcdef01234567"), "QV1:" + record);
