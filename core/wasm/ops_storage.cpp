@@ -92,18 +92,21 @@ QV_OPERATION(decryptValueWith) {
   return boost::json::value(text);
 }
 
-// One read-modify-write of a JSON record as the core's own operations do it: read, decrypt,
-// parse, serialise, encrypt, store. Used by the storage benchmark.
+// One read-modify-write of a JSON record as the core's own operations do it: read for change,
+// write back. `cached`: the store remembers what it last wrote (the steady state at the
+// counter); otherwise every round decrypts and parses afresh (the first read after start).
+// Used by the storage benchmark.
 QV_OPERATION(recordRoundTrip) {
   auto& store = qv::wasm::recordStore();
   const std::string key = qv::wasm::textArgument(args, "key");
-  store.setCacheEnabled(false);
-  const auto text = store.readShared(key);
-  bool stored = false;
-  if (text) stored = store.writeJson(key, boost::json::parse(*text));
+  const auto* cachedFlag = args.as_object().if_contains("cached");
+  const bool cached = cachedFlag && cachedFlag->is_bool() && cachedFlag->get_bool();
+  store.setCacheEnabled(cached);
+  auto list = store.takeJson(key);
+  const bool stored = list && store.writeJson(key, std::move(*list));
   store.setCacheEnabled(true);
-  if (!text) return boost::json::object{{"ok", false}, {"reason", "No readable record"}};
-  return boost::json::object{{"ok", stored}, {"bytes", text->size()}};
+  if (!list) return boost::json::object{{"ok", false}, {"reason", "No readable record"}};
+  return boost::json::object{{"ok", stored}};
 }
 
 EMSCRIPTEN_BINDINGS(quovane_storage) {

@@ -28,18 +28,19 @@ function memoryEngine() {
 }
 
 /**
- * Native medians per size, uncached, from the Google Benchmark program: wall and CPU
- * milliseconds (on a shared, busy machine the wall time includes waiting for a core).
+ * Native medians per size and mode ("1 cached", "4 fresh", ...) from the Google Benchmark
+ * program: wall and CPU milliseconds (on a busy machine the wall time includes waiting).
  */
 function nativeFigures() {
   const program = join(repoRoot, 'build/native/core/record_store_bench');
   if (!existsSync(program)) return {};
-  const out = execFileSync(program, ['--benchmark_format=json', '--benchmark_filter=cached:0',
-    '--benchmark_repetitions=3', '--benchmark_report_aggregates_only=true'], { encoding: 'utf8' });
+  const out = execFileSync(program, ['--benchmark_format=json', '--benchmark_repetitions=3',
+    '--benchmark_report_aggregates_only=true'], { encoding: 'utf8' });
   const figures = {};
   for (const b of JSON.parse(out).benchmarks) {
     if (b.aggregate_name !== 'median') continue;
-    figures[Number(/MB:(\d+)/.exec(b.name)[1])] = { wall: b.real_time, cpu: b.cpu_time };
+    const [, mb, cached] = /MB:(\d+)\/cached:(\d)/.exec(b.name);
+    figures[`${mb} ${cached === '1' ? 'cached' : 'fresh'}`] = { wall: b.real_time, cpu: b.cpu_time };
   }
   return figures;
 }
@@ -82,7 +83,12 @@ try {
 
       const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
       const time = (fn) => { const t = performance.now(); fn(); return performance.now() - t; };
-      const baseline = [], core_ = [];
+      const baseline = [], fresh = [], cached = [];
+      const roundTrip = (withCache) => () => {
+        const answer = JSON.parse(core.call('recordRoundTrip',
+          JSON.stringify({ key: 'qv_bench_core', cached: withCache })));
+        if (!answer.ok) throw new Error(answer.reason);
+      };
       for (let r = 0; r < runs; r++) {
         baseline.push(time(() => {
           const plain = CryptoJS.AES.decrypt(engine.getItem(baselineKey), passphrase)
@@ -91,33 +97,38 @@ try {
           engine.setItem(baselineKey,
             CryptoJS.AES.encrypt(`QV1:${JSON.stringify(value)}`, passphrase).toString());
         }));
-        core_.push(time(() => {
-          const answer = JSON.parse(core.call('recordRoundTrip', JSON.stringify({ key: 'qv_bench_core' })));
-          if (!answer.ok) throw new Error(answer.reason);
-        }));
+        fresh.push(time(roundTrip(false)));
+        roundTrip(true)();  // the store now remembers the text it wrote
+        cached.push(time(roundTrip(true)));
         await new Promise((r) => setTimeout(r, 50));
       }
       engine.removeItem(baselineKey);
       engine.removeItem('qv_bench_core');
-      return { bytes: text.length, baseline: median(baseline), core: median(core_) };
+      return { bytes: text.length, baseline: median(baseline), fresh: median(fresh), cached: median(cached) };
     }, [mb, RUNS[mb]]);
-    rows.push({ mb, ...result, native: native[mb]?.wall, nativeCpu: native[mb]?.cpu });
+    for (const mode of ['fresh', 'cached']) {
+      const n = native[`${mb} ${mode}`];
+      rows.push({ mb, mode, baseline: result.baseline, core: result[mode], native: n?.wall, nativeCpu: n?.cpu });
+    }
     await app.page.waitForTimeout(800);
   }
 
-  console.log('record read + write of one JSON list (median ms)');
-  console.log('size   baseline(crypto-js)  browser core  ratio   native core  ratio   native CPU  ratio');
-  let met = true;
+  console.log('record read + write of one JSON list (median ms); "fresh": decrypted and parsed every');
+  console.log('time (the first read after start), "cached": the store remembers the text it last wrote');
+  console.log('size  mode    baseline(crypto-js)  browser core  ratio   native core  ratio   native CPU  ratio');
+  const met = { fresh: true, cached: true };
   for (const r of rows) {
     const browserRatio = r.baseline / r.core;
     const nativeRatio = r.native ? r.baseline / r.native : NaN;
-    met &&= browserRatio >= TARGET_BROWSER && nativeRatio >= TARGET_NATIVE;
-    console.log(`${String(r.mb).padStart(2)} MB ${r.baseline.toFixed(0).padStart(12)}  ` +
+    met[r.mode] &&= browserRatio >= TARGET_BROWSER && nativeRatio >= TARGET_NATIVE;
+    console.log(`${String(r.mb).padStart(2)} MB ${r.mode.padEnd(6)} ${r.baseline.toFixed(0).padStart(12)}  ` +
       `${r.core.toFixed(0).padStart(14)}  ${browserRatio.toFixed(1).padStart(5)}x ` +
       `${r.native ? r.native.toFixed(1).padStart(12) : '         n/a'}  ${nativeRatio.toFixed(1).padStart(5)}x` +
       `${r.nativeCpu ? r.nativeCpu.toFixed(1).padStart(12) : '         n/a'}  ${(r.baseline / r.nativeCpu).toFixed(1).padStart(5)}x`);
   }
-  console.log(`targets: browser >= ${TARGET_BROWSER}x, native >= ${TARGET_NATIVE}x: ${met ? 'met' : 'NOT met'}`);
+  const verdict = (ok) => (ok ? 'met' : 'NOT met');
+  console.log(`targets (browser >= ${TARGET_BROWSER}x, native >= ${TARGET_NATIVE}x): ` +
+    `fresh ${verdict(met.fresh)}, cached ${verdict(met.cached)}`);
 } finally {
   await app.done();
 }
