@@ -237,8 +237,23 @@ bool AccountingStore::deleteVouchersBySource(std::string_view source, std::strin
 
 bool AccountingStore::rewriteVouchers(const std::vector<Voucher>& added,
                                       const std::function<bool(const json::object&)>& drop) {
-  // Changes the stored list in place: converting, or even copying, every voucher would cost
+  // Works on the stored list itself: converting, or even copying, every voucher would cost
   // more than the write for a book of many thousand vouchers.
+  const bool dropsAny = [&] {
+    const auto stored = read(ACC_VOUCHERS_KEY);  // released before the list is handed over
+    const json::array* earlier = stored->if_array();
+    return earlier && std::any_of(earlier->begin(), earlier->end(), [&](const json::value& v) {
+      return v.is_object() && drop(v.get_object());
+    });
+  }();
+  if (!dropsAny) {
+    // Only additions (a new sale's posting): the stored text is extended, not written out.
+    std::vector<json::value> front;
+    for (auto voucher = added.rbegin(); voucher != added.rend(); ++voucher) {
+      front.push_back(toJson(*voucher));  // the last added goes to the very front
+    }
+    return records_.prependJson(ACC_VOUCHERS_KEY, std::move(front));
+  }
   json::array list = vouchersForChange();
   const auto dropped = std::remove_if(list.begin(), list.end(), [&](const json::value& voucher) {
     return voucher.is_object() && drop(voucher.get_object());

@@ -226,34 +226,11 @@ std::vector<PosTransaction> PosStore::getTransactions() {
 PosTransaction PosStore::addTransaction(PosTransaction fields) {
   fields.id = newId();
   fields.created_at = now();
-  prependText(keys::kTransactions, platform::toJsonText(toJson(fields)));
+  // The sales list is the largest record: the new sale is put in front of its stored text.
+  std::vector<json::value> added;
+  added.push_back(toJson(fields));
+  (void)records_.prependJson(keys::kTransactions, std::move(added));  // failures are logged
   return fields;
-}
-
-// The sales list only grows and is the largest record: a new sale is put in front of the
-// stored text as it stands, so the list is neither parsed nor written out again (it still
-// is encrypted whole). Stored text that is no list reads as an empty list, as everywhere.
-void PosStore::prependText(const char* key, const std::string& element) {
-  auto stored = records_.readShared(key);
-  std::string_view list = stored ? std::string_view(*stored) : std::string_view();
-  const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
-  while (!list.empty() && blank(list.front())) list.remove_prefix(1);
-  while (!list.empty() && blank(list.back())) list.remove_suffix(1);
-  std::string_view inner;
-  if (list.size() >= 2 && list.front() == '[' && list.back() == ']') inner = list.substr(1, list.size() - 2);
-  while (!inner.empty() && blank(inner.front())) inner.remove_prefix(1);
-
-  std::string text = records_.takeTextBuffer();
-  text.reserve(element.size() + inner.size() + 3);
-  text += '[';
-  text += element;
-  if (!inner.empty()) {
-    text += ',';
-    text += inner;
-  }
-  text += ']';
-  stored.reset();  // lets the old text's memory serve the next write
-  (void)records_.writeRecord(key, std::move(text));  // a failed write is logged by the record store
 }
 
 void PosStore::replaceTransaction(std::string_view id, const PosTransaction& transaction) {

@@ -118,7 +118,6 @@ class PosStore {
   template <class Change>
   void changeById(const char* key, std::string_view id, Change change);
   boost::json::object addToList(const char* key, boost::json::object record, bool atFront);
-  void prependText(const char* key, const std::string& element);
   // The element of a stored list whose "id" is `id` (read in place, not copied).
   static const boost::json::value* findIn(const std::shared_ptr<const boost::json::value>& list,
                                           std::string_view id);

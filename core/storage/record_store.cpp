@@ -126,6 +126,11 @@ std::shared_ptr<const boost::json::value> RecordStore::readJson(std::string_view
 std::optional<boost::json::value> RecordStore::takeJson(std::string_view key) {
   auto parsed = readJson(key);
   if (!parsed) return std::nullopt;
+  return handOver(key, std::move(parsed));
+}
+
+boost::json::value RecordStore::handOver(std::string_view key,
+                                         std::shared_ptr<const boost::json::value> parsed) {
   // Let go of the store's own references; the text stays, so a later read parses again.
   if (Pending* pending = pendingFor(key); pending && pending->parsed == parsed) {
     pending->parsed.reset();
@@ -137,6 +142,44 @@ std::optional<boost::json::value> RecordStore::takeJson(std::string_view key) {
   if (parsed.use_count() > 1) return boost::json::value(*parsed);
   // The only holder: every parse here is made non-const (readJson, writeJson, load).
   return std::move(const_cast<boost::json::value&>(*parsed));
+}
+
+bool RecordStore::prependJson(std::string_view key, std::vector<boost::json::value> items) {
+  auto value = load(key);
+  std::string_view list = value ? std::string_view(*value->text) : std::string_view();
+  const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+  while (!list.empty() && blank(list.front())) list.remove_prefix(1);
+  while (!list.empty() && blank(list.back())) list.remove_suffix(1);
+  const bool isList = list.size() >= 2 && list.front() == '[' && list.back() == ']';
+  std::string_view inner = isList ? list.substr(1, list.size() - 2) : std::string_view();
+  while (!inner.empty() && blank(inner.front())) inner.remove_prefix(1);
+
+  std::string text = takeTextBuffer();
+  text.reserve(list.size() + 64 * items.size() + 2);
+  text.push_back('[');
+  for (const auto& item : items) {
+    platform::appendJsonText(text, item);
+    text.push_back(',');
+  }
+  if (inner.empty()) {
+    if (!items.empty()) text.pop_back();
+  } else {
+    text.append(inner);
+  }
+  text.push_back(']');
+
+  // Keep the parse in step when it is at hand and no reader shares it; else a later read
+  // parses the new text.
+  std::shared_ptr<const boost::json::value> parsed;
+  if (value && value->parsed && value->parsed->is_array()) {
+    boost::json::value list = handOver(key, std::move(value->parsed));
+    auto& array = list.get_array();
+    array.insert(array.begin(), std::make_move_iterator(items.begin()),
+                 std::make_move_iterator(items.end()));
+    parsed = std::make_shared<boost::json::value>(std::move(list));
+  }
+  value.reset();  // lets the old text's memory serve the next write
+  return write(key, std::make_shared<std::string>(std::move(text)), std::move(parsed));
 }
 
 bool RecordStore::writeRecord(std::string_view key, std::string recordText) {

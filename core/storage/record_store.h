@@ -74,6 +74,10 @@ class RecordStore {
   // handed over when no reader shares it (no copy of a large list), otherwise copied.
   // Nothing when absent, unreadable or not JSON.
   std::optional<boost::json::value> takeJson(std::string_view key);
+  // Puts `items` (in order) in front of the list stored under `key`; stored text that is no
+  // list counts as an empty list. The stored text is extended as it stands rather than the
+  // whole list written out again (it is still encrypted whole).
+  [[nodiscard]] bool prependJson(std::string_view key, std::vector<boost::json::value> items);
 
   // Empty text with memory to spare, for building a record text that is then written.
   std::string takeTextBuffer();
@@ -115,6 +119,10 @@ class RecordStore {
   bool encryptAndStore(std::string_view key, SharedText recordText, AccessProfile profile,
                        std::shared_ptr<const boost::json::value> parsed, bool quiet);
   bool recoverSpace(std::string_view key);
+  // `parsed`, read under `key`, for the caller to change: the store's references are
+  // dropped, and it is moved out when no one else holds it, copied otherwise.
+  boost::json::value handOver(std::string_view key,
+                              std::shared_ptr<const boost::json::value> parsed);
   // Keeps `value` for the stored text now in `stored_` (taken over; `stored_` gets spare memory).
   void remember(std::string_view key, std::string candidates, Decrypted value);
   static std::string joinCandidates(const std::vector<std::string>& candidates);

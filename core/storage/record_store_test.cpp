@@ -234,6 +234,32 @@ TEST_F(RecordStoreTest, TakenJsonNeverChangesWhatAReaderHolds) {
   EXPECT_FALSE(store.takeJson("qv_pos_missing"));
 }
 
+TEST_F(RecordStoreTest, PrependExtendsTheStoredTextAndKeepsReadsInStep) {
+  const auto prepend = [&](std::initializer_list<int> items) {
+    return store.prependJson("qv_acc_vouchers", std::vector<boost::json::value>(items.begin(), items.end()));
+  };
+  ASSERT_TRUE(prepend({1}));  // nothing stored yet
+  EXPECT_EQ(store.readRecord("qv_acc_vouchers"), "[1]");
+  const auto reader = store.readJson("qv_acc_vouchers");  // parsed and shared
+  ASSERT_TRUE(prepend({2, 3}));
+  EXPECT_EQ(store.readRecord("qv_acc_vouchers"), "[2,3,1]");
+  EXPECT_EQ(boost::json::serialize(*store.readJson("qv_acc_vouchers")), "[2,3,1]");
+  EXPECT_EQ(boost::json::serialize(*reader), "[1]");
+  ASSERT_TRUE(prepend({4}));  // the parse is the store's alone now: changed in place
+  EXPECT_EQ(boost::json::serialize(*store.readJson("qv_acc_vouchers")), "[4,2,3,1]");
+  ASSERT_TRUE(prepend({}));
+  EXPECT_EQ(store.readRecord("qv_acc_vouchers"), "[4,2,3,1]");
+
+  ASSERT_TRUE(store.writeRecord("qv_acc_vouchers", " [ 7 , 8 ] \n"));
+  ASSERT_TRUE(prepend({6}));
+  EXPECT_EQ(boost::json::serialize(*store.readJson("qv_acc_vouchers")), "[6,7,8]");
+  for (const char* notAList : {"{}", "[", "", "7"}) {
+    ASSERT_TRUE(store.writeRecord("qv_acc_vouchers", notAList));
+    ASSERT_TRUE(prepend({5}));
+    EXPECT_EQ(store.readRecord("qv_acc_vouchers"), "[5]") << notAList;
+  }
+}
+
 TEST_F(RecordStoreTest, TextsHeldByReadersSurviveLaterWrites) {
   // Replaced texts lend their memory to the next write only when no one holds them.
   ASSERT_TRUE(store.writeRecord("qv_pos_transactions", std::string(3000, 'a')));
