@@ -71,7 +71,7 @@ std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
       return hit->second.value;
     }
   }
-  std::string plaintext;  // becomes the shared text without another copy
+  std::string plaintext = takeTextBuffer();  // becomes the shared text without another copy
   if (cipher_.decrypt(stored_, candidates, plaintext)) {
     Decrypted value{std::make_shared<std::string>(std::move(plaintext)), nullptr};
     remember(key, std::move(signature), value);
