@@ -2,54 +2,13 @@
 
 #include <initializer_list>
 
+#include "core/platform/stored_object.h"
+
 namespace qv::accounting {
 namespace json = boost::json;
 namespace {
 
-// Reads the fields of one stored object; fields it is not asked for end up in `extra`.
-class Reader {
- public:
-  explicit Reader(const json::value& value) {
-    if (const auto* object = value.if_object()) object_ = object;
-  }
-
-  std::string text(std::string_view key, std::string fallback = {}) {
-    const auto* field = take(key);
-    return field && field->is_string() ? std::string(field->get_string()) : fallback;
-  }
-  std::optional<std::string> optionalText(std::string_view key) {
-    const auto* field = take(key);
-    if (!field || !field->is_string()) return std::nullopt;
-    return std::string(field->get_string());
-  }
-  double number(std::string_view key, double fallback = 0) {
-    const auto* field = take(key);
-    return field && field->is_number() ? field->to_number<double>() : fallback;
-  }
-  bool flag(std::string_view key, bool fallback = false) {
-    const auto* field = take(key);
-    return field && field->is_bool() ? field->get_bool() : fallback;
-  }
-  const json::value* take(std::string_view key) {
-    taken_.push_back(key);
-    if (!object_) return nullptr;
-    return object_->if_contains(key);
-  }
-  json::object rest() const {
-    json::object out;
-    if (!object_) return out;
-    for (const auto& [key, value] : *object_) {
-      bool known = false;
-      for (const auto name : taken_) known = known || name == key;
-      if (!known) out.emplace(key, value);
-    }
-    return out;
-  }
-
- private:
-  const json::object* object_ = nullptr;
-  std::vector<std::string_view> taken_;
-};
+using Reader = platform::StoredObjectReader;
 
 void putOptional(json::object& out, std::string_view key, const std::optional<std::string>& v) {
   if (v) out[key] = *v;
@@ -121,7 +80,7 @@ Group groupFromJson(const json::value& value) {
   group.is_pl = in.flag("is_pl");
   group.created_at = in.text("created_at");
   group.notes = in.optionalText("notes");
-  group.extra = in.rest();
+  group.extra = in.extra();
   return group;
 }
 
@@ -154,7 +113,7 @@ Ledger ledgerFromJson(const json::value& value) {
   ledger.party_phone = in.optionalText("party_phone");
   ledger.party_address = in.optionalText("party_address");
   ledger.notes = in.optionalText("notes");
-  ledger.extra = in.rest();
+  ledger.extra = in.extra();
   return ledger;
 }
 
@@ -173,7 +132,7 @@ VoucherEntry entryFromJson(const json::value& value) {
   entry.ledger_id = in.text("ledger_id");
   entry.amount = in.number("amount");
   entry.type = in.text("type");
-  entry.extra = in.rest();
+  entry.extra = in.extra();
   return entry;
 }
 
@@ -201,14 +160,14 @@ Voucher voucherFromJson(const json::value& value) {
   voucher.number = in.text("number");
   voucher.date = in.text("date");
   voucher.narration = in.text("narration");
-  if (const auto* entries = in.take("entries")) {
+  if (const auto* entries = in.member("entries")) {
     voucher.entries = listFromJson(*entries, &entryFromJson);
   }
   voucher.party_ledger_id = in.optionalText("party_ledger_id");
   voucher.source = in.text("source", std::string(SOURCE_MANUAL));
   voucher.source_ref = in.optionalText("source_ref");
   voucher.created_at = in.text("created_at");
-  voucher.extra = in.rest();
+  voucher.extra = in.extra();
   return voucher;
 }
 
@@ -231,7 +190,7 @@ FiscalYearClosure closureFromJson(const json::value& value) {
   closure.closed_at = in.text("closed_at");
   closure.net_profit = in.number("net_profit");
   closure.closing_voucher_id = in.optionalText("closing_voucher_id");
-  closure.extra = in.rest();
+  closure.extra = in.extra();
   return closure;
 }
 
@@ -253,7 +212,7 @@ AccountingSettings settingsFromJson(const json::value& value) {
   Reader in(value);
   settings.fy_start_month = static_cast<int>(in.number("fy_start_month", settings.fy_start_month));
   settings.fy_start_day = static_cast<int>(in.number("fy_start_day", settings.fy_start_day));
-  if (const auto* stored = in.take("last_serials"); stored && stored->is_object()) {
+  if (const auto* stored = in.member("last_serials"); stored && stored->is_object()) {
     for (const auto& [type, serial] : stored->get_object()) {
       if (serial.is_number()) {
         settings.last_serials.set(type, static_cast<int64_t>(serial.to_number<double>()));
@@ -261,10 +220,10 @@ AccountingSettings settingsFromJson(const json::value& value) {
     }
   }
   settings.current_fy_start = in.optionalText("current_fy_start");
-  if (const auto* history = in.take("fy_history"); history && history->is_array()) {
+  if (const auto* history = in.member("fy_history"); history && history->is_array()) {
     settings.fy_history = listFromJson(*history, &closureFromJson);
   }
-  settings.extra = in.rest();
+  settings.extra = in.extra();
   return settings;
 }
 

@@ -3,24 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/platform/stored_object.h"
+
 namespace qv::pos {
 namespace json = boost::json;
-
-std::optional<double> numberOf(const json::value* v) {
-  if (v == nullptr) return std::nullopt;
-  if (v->is_double()) return v->get_double();
-  if (v->is_int64()) return static_cast<double>(v->get_int64());
-  if (v->is_uint64()) return static_cast<double>(v->get_uint64());
-  return std::nullopt;
-}
-
-json::value jsonNumber(double x) {
-  constexpr double exactLimit = 9007199254740992.0;  // 2^53
-  if (std::isfinite(x) && std::fabs(x) < exactLimit && x == std::trunc(x)) {
-    return static_cast<int64_t>(x);
-  }
-  return x;
-}
 
 void layOver(json::object& base, const json::object& over) {
   for (const auto& member : over) base[member.key()] = member.value();
@@ -28,65 +14,7 @@ void layOver(json::object& base, const json::object& over) {
 
 namespace {
 
-const json::object& emptyObject() {
-  static const json::object empty;
-  return empty;
-}
-
-// Reads known members of a stored object and remembers which they were, so the
-// remaining ones can be carried along as `extra`.
-class Reader {
- public:
-  explicit Reader(const json::value& v) : object_(v.is_object() ? v.get_object() : emptyObject()) {}
-
-  std::string text(json::string_view key, std::string fallback = {}) {
-    const json::value* v = find(key);
-    if (v != nullptr && v->is_string()) return std::string(v->get_string());
-    return fallback;
-  }
-  std::optional<std::string> optionalText(json::string_view key) {
-    const json::value* v = find(key);
-    if (v != nullptr && v->is_string()) return std::string(v->get_string());
-    return std::nullopt;
-  }
-  double number(json::string_view key, double fallback = 0) {
-    return numberOf(find(key)).value_or(fallback);
-  }
-  std::optional<double> optionalNumber(json::string_view key) { return numberOf(find(key)); }
-  bool flag(json::string_view key, bool fallback) {
-    const json::value* v = find(key);
-    return v != nullptr && v->is_bool() ? v->get_bool() : fallback;
-  }
-  // True unless the member holds exactly false.
-  bool notFalse(json::string_view key) {
-    const json::value* v = find(key);
-    return !(v != nullptr && v->is_bool() && !v->get_bool());
-  }
-  std::optional<bool> optionalFlag(json::string_view key) {
-    const json::value* v = find(key);
-    if (v != nullptr && v->is_bool()) return v->get_bool();
-    return std::nullopt;
-  }
-  const json::value* member(json::string_view key) { return find(key); }
-
-  json::object extra() const {
-    json::object rest;
-    for (const auto& m : object_) {
-      if (std::find(known_.begin(), known_.end(), m.key()) == known_.end()) {
-        rest.emplace(m.key(), m.value());
-      }
-    }
-    return rest;
-  }
-
- private:
-  const json::value* find(json::string_view key) {
-    known_.push_back(key);
-    return object_.if_contains(key);
-  }
-  const json::object& object_;
-  std::vector<json::string_view> known_;
-};
+using Reader = platform::StoredObjectReader;
 
 // Builds a stored object: known members in a fixed order, then the carried-along ones.
 class Writer {

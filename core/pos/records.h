@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/stored_object.h"
+
 namespace qv::pos {
 
 // ---- settings objects (always the defaults overlaid with what is stored) ----
@@ -205,11 +207,7 @@ boost::json::object defaultTaxSettingsJson();
 // Lays every member of `over` onto `base` (a shallow merge; later members win).
 void layOver(boost::json::object& base, const boost::json::object& over);
 
-// A JSON number from a double: integral values inside the exact range become integers,
-// so stored documents read like the page's own JSON.
-boost::json::value jsonNumber(double x);
-
-// A number member: integers and doubles both read as double; anything else as nothing.
-std::optional<double> numberOf(const boost::json::value* v);
+using platform::jsonNumber;
+using platform::numberOf;
 
 }  // namespace qv::pos
