@@ -4,34 +4,28 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
 
-// Large values cross as bytes in WebAssembly memory (TextEncoder.encodeInto / TextDecoder),
-// never as embind strings: converting megabytes character by character costs tens of ms.
 
+// Large values cross as bytes in WebAssembly memory, never as embind strings: converting
+// megabytes character by character costs tens of ms. An engine with byte operations (the
+// desktop host's) reads and writes them directly; others go through TextEncoder/TextDecoder.
+
+// Starts a read: the value's length (bytes, or UTF-16 units of a text), -1 when absent.
 EM_JS(int, qv_kv_fetch, (int area, const char* key, int keyLength), {
-  const platform = Module.qvPlatform;
-  const value = platform.storage(area).getItem(UTF8ToString(key, keyLength));
-  if (value === null || value === undefined) return -1;
-  platform.fetched = value;
-  return value.length;
+  return Module.qvPlatform.fetch(area, UTF8ToString(key, keyLength));
 });
 
-// Encodes the fetched value into [out, out + capacity); -1 when it does not fit.
+// Copies the fetched value as UTF-8 into [out, out + capacity); -1 when it does not fit.
 EM_JS(int, qv_kv_take, (char* out, int capacity), {
-  const platform = Module.qvPlatform;
-  const value = platform.fetched;
-  const result = platform.encoder.encodeInto(value, HEAPU8.subarray(out, out + capacity));
-  if (result.read !== value.length) return -1;
-  platform.fetched = null;
-  return result.written;
+  return Module.qvPlatform.take(HEAPU8.subarray(out, out + capacity));
 });
 
 // 0 stored, 1 storage full, 2 other failure (text kept for qv_kv_error).
 EM_JS(int, qv_kv_set, (int area, const char* key, int keyLength, const char* value,
                        int valueLength), {
-  const platform = Module.qvPlatform;
-  return platform.setItem(area, UTF8ToString(key, keyLength),
-                          platform.decoder.decode(HEAPU8.subarray(value, value + valueLength)));
+  return Module.qvPlatform.setItem(area, UTF8ToString(key, keyLength),
+                                   HEAPU8.subarray(value, value + valueLength));
 });
 
 EM_JS(int, qv_kv_remove, (int area, const char* key, int keyLength), {
@@ -41,14 +35,12 @@ EM_JS(int, qv_kv_remove, (int area, const char* key, int keyLength), {
 // The last error text and the key list are fetched like values, then taken with qv_kv_take.
 EM_JS(int, qv_kv_fetch_error, (), {
   const platform = Module.qvPlatform;
-  platform.fetched = String(platform.lastError || "");
-  return platform.fetched.length;
+  return platform.fetchText(String(platform.lastError || ""));
 });
 
 EM_JS(int, qv_kv_fetch_keys, (int area), {
   const platform = Module.qvPlatform;
-  platform.fetched = JSON.stringify(platform.storage(area).keys());
-  return platform.fetched.length;
+  return platform.fetchText(JSON.stringify(platform.storage(area).keys()));
 });
 
 EM_JS(double, qv_now, (), { return Date.now(); });
@@ -96,16 +88,18 @@ EM_JS(void, qv_record_changed, (), { Module.qvPlatform.recordChanged(); });
 namespace qv::platform {
 namespace {
 
-// Copies the text JavaScript just fetched (`units` UTF-16 code units long) into `out`.
-void takeFetched(int units, std::string& out) {
-  // Stored texts are Base64 (one byte per character); other text may need up to three.
+// Copies the value JavaScript just fetched (`units` long: bytes, or UTF-16 code units of a
+// text) into `out`; false if it cannot be taken.
+bool takeFetched(int units, std::string& out) {
+  // Bytes and Base64 texts fit in `units` bytes; other text may need up to three per unit.
   out.resize(static_cast<size_t>(units));
   int written = qv_kv_take(out.data(), units);
   if (written < 0) {
     out.resize(static_cast<size_t>(units) * 3);
     written = qv_kv_take(out.data(), units * 3);
   }
-  out.resize(static_cast<size_t>(written));
+  out.resize(static_cast<size_t>(std::max(written, 0)));
+  return written >= 0;
 }
 
 std::string fetchedText(int units) {
@@ -126,9 +120,7 @@ class BrowserStorage final : public KeyValueStorage {
 
   bool readInto(std::string_view key, std::string& out) const override {
     const int units = qv_kv_fetch(area_, key.data(), static_cast<int>(key.size()));
-    if (units < 0) return false;
-    takeFetched(units, out);
-    return true;
+    return units >= 0 && takeFetched(units, out);
   }
 
   SetResult setItem(std::string_view key, std::string_view value) override {

@@ -2,15 +2,27 @@
 // synchronous key-value storage (getItem, setItem, removeItem, keys) over the durable SQLite
 // engine, with the same behaviour the record store expects of local storage. setItem returns
 // only after the change is committed to disk; past the quota or on a full disk it throws an
-// error named "QuotaExceededError", as local storage does when it is full.
+// error named "QuotaExceededError", as local storage does when it is full. For the WebAssembly
+// core, whose texts are UTF-8 bytes already, itemByteLength, readItemBytes and setItemBytes
+// move those bytes between its memory and the database directly: megabyte values then skip
+// the text conversions and the copies in between.
+//
+// Beside it, `window.quovaneHostCrypto`: the core's crypto primitives (MD5, SHA-256,
+// AES-256-CBC) from OpenSSL, with the contract of web/src/platform/crypto.ts, reading and
+// writing the page's typed arrays in place.
 #include <webkit2/webkit-web-extension.h>
 
+#include <cstring>
+#include <exception>
+#include <optional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "durable_store.h"
 #include "jsc_text.h"
+#include "page_crypto.h"
 
 namespace {
 
@@ -68,13 +80,28 @@ JSCValue* getItem(JSCValue* key, gpointer) {
   JSCContext* context = currentContext();
   auto value = store->get(jscText(key));
   if (!value) return jsc_value_new_null(context);
-  GBytes* bytes = g_bytes_new(value->data(), value->size());
+  GBytes* bytes = g_bytes_new_static(value->data(), value->size());  // JavaScript copies it
   JSCValue* result = jsc_value_new_string_from_bytes(context, bytes);
   g_bytes_unref(bytes);
   return result;
 }
 
-void throwIfFailed(JSCContext* context, const DurableStore::SetResult& result) {
+// How long the writes must pause before the log is copied into the database file.
+constexpr guint kCheckpointQuietMs = 2000;
+gint64 lastWrite = 0;
+guint checkpointTimer = 0;
+
+gboolean checkpointWhenQuiet(gpointer) {
+  if (g_get_monotonic_time() - lastWrite < gint64{kCheckpointQuietMs} * 1000) return G_SOURCE_CONTINUE;
+  store->checkpoint();
+  checkpointTimer = 0;
+  return G_SOURCE_REMOVE;
+}
+
+// After every change: the checkpoint waits for a pause; a failed write throws.
+void afterWrite(JSCContext* context, const DurableStore::SetResult& result) {
+  lastWrite = g_get_monotonic_time();
+  if (!checkpointTimer) checkpointTimer = g_timeout_add(kCheckpointQuietMs, checkpointWhenQuiet, nullptr);
   if (result.status == DurableStore::SetStatus::QuotaExceeded)
     jsc_context_throw_with_name(context, "QuotaExceededError", result.message.c_str());
   else if (!result.ok())
@@ -83,12 +110,73 @@ void throwIfFailed(JSCContext* context, const DurableStore::SetResult& result) {
 
 void setItem(JSCValue* key, JSCValue* value, gpointer) {
   JSCContext* context = currentContext();
-  throwIfFailed(context, store->set(jscText(key), jscText(value)));
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);  // UTF-8, used in place
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  afterWrite(context, store->set(jscText(key), std::string_view(data ? data : "", size)));
+  g_bytes_unref(bytes);
+}
+
+// The bytes of a Uint8Array, in place (valid until JavaScript runs again); nothing otherwise.
+std::optional<std::span<std::uint8_t>> bytesOf(JSCValue* value) {
+  if (!jsc_value_is_typed_array(value) || jsc_value_typed_array_get_type(value) != JSC_TYPED_ARRAY_UINT8)
+    return std::nullopt;
+  gsize length = 0;
+  auto* data = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(value, &length));
+  return std::span<std::uint8_t>(data, length);
+}
+
+JSCValue* throwTypeError(JSCContext* context, const char* message) {
+  jsc_context_throw_with_name(context, "TypeError", message);
+  return jsc_value_new_undefined(context);
+}
+
+JSCValue* itemByteLength(JSCValue* key, gpointer) {
+  JSCContext* context = currentContext();
+  auto size = store->valueSize(jscText(key));
+  return size ? jsc_value_new_number(context, static_cast<double>(*size)) : jsc_value_new_null(context);
+}
+
+// Copies the value straight from the database into the caller's array (the core's memory).
+JSCValue* readItemBytes(JSCValue* key, JSCValue* out, gpointer) {
+  JSCContext* context = currentContext();
+  auto bytes = bytesOf(out);
+  if (!bytes) return throwTypeError(context, "readItemBytes expects a Uint8Array");
+  auto size = store->readInto(jscText(key), *bytes);
+  return size ? jsc_value_new_number(context, static_cast<double>(*size)) : jsc_value_new_null(context);
+}
+
+bool isUtf8(std::string_view bytes) {
+  std::size_t i = 0;  // ASCII (Base64) is checked eight bytes at a time
+  for (std::uint64_t word; i + 8 <= bytes.size(); i += 8) {
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  return g_utf8_validate_len(bytes.data() + i, bytes.size() - i, nullptr);
+}
+
+// Values are texts: bytes that are not UTF-8 are stored as the text TextDecoder reads in them,
+// as they were when they crossed as a decoded string. The core only writes UTF-8.
+JSCValue* setItemBytes(JSCValue* key, JSCValue* value, gpointer) {
+  JSCContext* context = currentContext();
+  auto bytes = bytesOf(value);
+  if (!bytes) return throwTypeError(context, "setItemBytes expects a Uint8Array");
+  std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (isUtf8(text)) {
+    afterWrite(context, store->set(jscText(key), text));
+  } else {
+    JSCValue* decode = jsc_context_evaluate(context, "(bytes) => new TextDecoder().decode(bytes)", -1);
+    JSCValue* decoded = jsc_value_function_call(decode, JSC_TYPE_VALUE, value, G_TYPE_NONE);
+    afterWrite(context, store->set(jscText(key), jscText(decoded)));
+    g_object_unref(decoded);
+    g_object_unref(decode);
+  }
+  return jsc_value_new_undefined(context);
 }
 
 void removeItem(JSCValue* key, gpointer) {
   JSCContext* context = currentContext();
-  throwIfFailed(context, store->remove(jscText(key)));
+  afterWrite(context, store->remove(jscText(key)));
 }
 
 JSCValue* keys(gpointer) {
@@ -102,33 +190,97 @@ JSCValue* keys(gpointer) {
 
 void defineFunction(JSCContext* context, JSCValue* object, const char* name, GCallback callback,
                     GType returns, guint parameters) {
+  GType types[4] = {JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE};
+  g_assert(parameters <= G_N_ELEMENTS(types));
   JSCValue* function =
-      parameters == 2
-          ? jsc_value_new_function(context, name, callback, nullptr, nullptr, returns, 2,
-                                   JSC_TYPE_VALUE, JSC_TYPE_VALUE)
-      : parameters == 1
-          ? jsc_value_new_function(context, name, callback, nullptr, nullptr, returns, 1, JSC_TYPE_VALUE)
-          : jsc_value_new_function(context, name, callback, nullptr, nullptr, returns, 0);
+      jsc_value_new_functionv(context, name, callback, nullptr, nullptr, returns, parameters, types);
   jsc_value_object_define_property_data(object, name, JSC_VALUE_PROPERTY_ENUMERABLE, function);
   g_object_unref(function);
 }
 
-void exposeStore(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame, gpointer) {
-  const char* uri = webkit_frame_get_uri(frame);
-  // Without the database the page keeps local storage rather than lose its writes.
-  if (!store->isOpen() || !webkit_frame_is_main_frame(frame) || !uri ||
-      !g_str_has_prefix(uri, kOwnScheme))
-    return;
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
-  defineFunction(context, object, "getItem", G_CALLBACK(getItem), JSC_TYPE_VALUE, 1);
-  defineFunction(context, object, "setItem", G_CALLBACK(setItem), G_TYPE_NONE, 2);
-  defineFunction(context, object, "removeItem", G_CALLBACK(removeItem), G_TYPE_NONE, 1);
-  defineFunction(context, object, "keys", G_CALLBACK(keys), JSC_TYPE_VALUE, 0);
+// ---- Crypto primitives: the contract of web/src/platform/crypto.ts ----
+
+template <std::size_t Size>
+JSCValue* digest(JSCValue* data, void (*hash)(std::span<const std::uint8_t>, std::uint8_t*)) {
+  JSCContext* context = jsc_context_get_current();
+  auto bytes = bytesOf(data);
+  if (!bytes) return throwTypeError(context, "expected a Uint8Array");
+  JSCValue* out = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, Size);
+  hash(*bytes, static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(out, nullptr)));
+  return out;
+}
+
+JSCValue* md5(JSCValue* data, gpointer) { return digest<16>(data, qv::host::page_crypto::md5); }
+JSCValue* sha256(JSCValue* data, gpointer) { return digest<32>(data, qv::host::page_crypto::sha256); }
+
+// Runs `cipher` on the four Uint8Array arguments and answers the written part of `out` (a view
+// on the same memory), as @noble's encrypt/decrypt do; throws where they throw.
+template <typename Cipher>
+JSCValue* aesCbc(JSCValue* key, JSCValue* iv, JSCValue* data, JSCValue* out, Cipher cipher) {
+  JSCContext* context = jsc_context_get_current();
+  auto keyBytes = bytesOf(key), ivBytes = bytesOf(iv), dataBytes = bytesOf(data), outBytes = bytesOf(out);
+  if (!keyBytes || !ivBytes || !dataBytes || !outBytes)
+    return throwTypeError(context, "key, iv, data and out must be Uint8Arrays");
+  std::optional<std::size_t> written;
+  try {
+    written = cipher(*keyBytes, *ivBytes, *dataBytes, *outBytes);
+  } catch (const std::exception& e) {
+    jsc_context_throw(context, e.what());
+    return jsc_value_new_undefined(context);
+  }
+  if (!written) {
+    jsc_context_throw(context, "invalid padding or length");
+    return jsc_value_new_undefined(context);
+  }
+  JSCValue* buffer = jsc_value_typed_array_get_buffer(out);
+  JSCValue* view = jsc_value_new_typed_array_with_buffer(
+      buffer, JSC_TYPED_ARRAY_UINT8, jsc_value_typed_array_get_offset(out), static_cast<gssize>(*written));
+  g_object_unref(buffer);
+  return view;
+}
+
+JSCValue* aesCbcEncrypt(JSCValue* key, JSCValue* iv, JSCValue* data, JSCValue* out, gpointer) {
+  return aesCbc(key, iv, data, out, [](auto... spans) -> std::optional<std::size_t> {
+    return qv::host::page_crypto::aesCbcEncrypt(spans...);
+  });
+}
+
+JSCValue* aesCbcDecrypt(JSCValue* key, JSCValue* iv, JSCValue* data, JSCValue* out, gpointer) {
+  return aesCbc(key, iv, data, out,
+                [](auto... spans) { return qv::host::page_crypto::aesCbcDecrypt(spans...); });
+}
+
+void defineGlobal(JSCContext* context, const char* name, JSCValue* object) {
   JSCValue* global = jsc_context_get_global_object(context);
-  jsc_value_object_define_property_data(global, "quovaneHostStorage", JSC_VALUE_PROPERTY_ENUMERABLE, object);
+  jsc_value_object_define_property_data(global, name, JSC_VALUE_PROPERTY_ENUMERABLE, object);
   g_object_unref(global);
   g_object_unref(object);
+}
+
+void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame, gpointer) {
+  const char* uri = webkit_frame_get_uri(frame);
+  if (!webkit_frame_is_main_frame(frame) || !uri || !g_str_has_prefix(uri, kOwnScheme)) return;
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+
+  JSCValue* crypto = jsc_value_new_object(context, nullptr, nullptr);
+  defineFunction(context, crypto, "md5", G_CALLBACK(md5), JSC_TYPE_VALUE, 1);
+  defineFunction(context, crypto, "sha256", G_CALLBACK(sha256), JSC_TYPE_VALUE, 1);
+  defineFunction(context, crypto, "aesCbcEncrypt", G_CALLBACK(aesCbcEncrypt), JSC_TYPE_VALUE, 4);
+  defineFunction(context, crypto, "aesCbcDecrypt", G_CALLBACK(aesCbcDecrypt), JSC_TYPE_VALUE, 4);
+  defineGlobal(context, "quovaneHostCrypto", crypto);
+
+  // Without the database the page keeps local storage rather than lose its writes.
+  if (store->isOpen()) {
+    JSCValue* storage = jsc_value_new_object(context, nullptr, nullptr);
+    defineFunction(context, storage, "getItem", G_CALLBACK(getItem), JSC_TYPE_VALUE, 1);
+    defineFunction(context, storage, "setItem", G_CALLBACK(setItem), G_TYPE_NONE, 2);
+    defineFunction(context, storage, "removeItem", G_CALLBACK(removeItem), G_TYPE_NONE, 1);
+    defineFunction(context, storage, "keys", G_CALLBACK(keys), JSC_TYPE_VALUE, 0);
+    defineFunction(context, storage, "itemByteLength", G_CALLBACK(itemByteLength), JSC_TYPE_VALUE, 1);
+    defineFunction(context, storage, "readItemBytes", G_CALLBACK(readItemBytes), JSC_TYPE_VALUE, 2);
+    defineFunction(context, storage, "setItemBytes", G_CALLBACK(setItemBytes), JSC_TYPE_VALUE, 2);
+    defineGlobal(context, "quovaneHostStorage", storage);
+  }
   g_object_unref(context);
 }
 
@@ -146,5 +298,5 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   store = std::make_unique<DurableStore>(path, quota);
   if (!store->isOpen()) g_warning("[storage] durable storage unavailable: %s", store->error().c_str());
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
-                   G_CALLBACK(exposeStore), nullptr);
+                   G_CALLBACK(exposeHostObjects), nullptr);
 }

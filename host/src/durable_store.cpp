@@ -3,7 +3,7 @@
 namespace qv::host {
 namespace {
 
-// A prepared statement that finalizes itself.
+// A one-off prepared statement that finalizes itself.
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
@@ -29,36 +29,115 @@ bool exec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+// Leaves a kept statement ready for its next use, whatever happened to this one.
+struct ResetOnExit {
+  sqlite3_stmt* statement;
+  ~ResetOnExit() {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+  }
+};
+
+// Values of megabytes span hundreds of overflow pages; large pages make the chains short. Only
+// a new database takes it: an existing one keeps the page size it was made with.
+constexpr const char* kNewDatabasePageSize = "PRAGMA page_size=65536;";
+
+// Each commit is fsynced to the log, so the log alone keeps the data safe; copying it into the
+// database file (a checkpoint) doubles the bytes written, so it waits for `checkpoint()` when
+// the writes pause, up to this much log.
+constexpr const char* kLogCeiling = "PRAGMA wal_autocheckpoint=2048; PRAGMA cache_size=-32768;";  // pages: 128 MiB of 64 KiB
+
 }  // namespace
 
 DurableStore::DurableStore(const std::string& path, std::uint64_t quotaBytes) : quota_(quotaBytes) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK ||
+      !exec(db_, kNewDatabasePageSize) || !exec(db_, kLogCeiling) ||
       !exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA busy_timeout=5000;"
                  "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
-                 "CREATE TABLE IF NOT EXISTS markers(name TEXT PRIMARY KEY NOT NULL);")) {
+                 "CREATE TABLE IF NOT EXISTS markers(name TEXT PRIMARY KEY NOT NULL);") ||
+      sqlite3_prepare_v3(db_, "SELECT rowid FROM entries WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                         &selectRow_, nullptr) != SQLITE_OK ||
+      // An update keeps the key's place in the enumeration order.
+      sqlite3_prepare_v3(db_, "INSERT INTO entries(key, value) VALUES(?1, ?2) "
+                              "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                         -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v3(db_, "DELETE FROM entries WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                         &erase_, nullptr) != SQLITE_OK) {
     error_ = db_ ? sqlite3_errmsg(db_) : "cannot open the storage database";
-    sqlite3_close(db_);
-    db_ = nullptr;
+    close();
     return;
   }
-  Statement total(db_, "SELECT COALESCE(SUM(LENGTH(CAST(key AS BLOB)) + LENGTH(CAST(value AS BLOB))), 0) FROM entries");
-  if (total.step() == SQLITE_ROW) used_ = static_cast<std::uint64_t>(total.integer(0));
+  loadSizes();
 }
 
-DurableStore::~DurableStore() { sqlite3_close(db_); }
+DurableStore::~DurableStore() { close(); }
+
+void DurableStore::close() {
+  for (sqlite3_stmt* statement : {selectRow_, upsert_, erase_}) sqlite3_finalize(statement);
+  selectRow_ = upsert_ = erase_ = nullptr;
+  sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+void DurableStore::loadSizes() {
+  sizes_.clear();
+  used_ = 0;
+  Statement select(db_, "SELECT key, LENGTH(CAST(value AS BLOB)) FROM entries");
+  while (select.step() == SQLITE_ROW) {
+    std::string key = select.text(0);
+    const std::uint64_t size = key.size() + static_cast<std::uint64_t>(select.integer(1));
+    used_ += size;
+    sizes_.emplace(std::move(key), size);
+  }
+}
+
+DurableStore::Blob DurableStore::openValue(std::string_view key) const {
+  if (!db_) return Blob(nullptr, sqlite3_blob_close);
+  sqlite3_int64 row = 0;
+  {
+    ResetOnExit reset{selectRow_};
+    bindText(selectRow_, 1, key);
+    if (sqlite3_step(selectRow_) != SQLITE_ROW) return Blob(nullptr, sqlite3_blob_close);
+    row = sqlite3_column_int64(selectRow_, 0);
+  }
+  // Incremental I/O reads the size from the row's header and copies the pages straight into
+  // the caller's memory, where a select would first assemble the whole value in its own.
+  sqlite3_blob* blob = nullptr;
+  if (sqlite3_blob_open(db_, "main", "entries", "value", row, 0, &blob) != SQLITE_OK) {
+    sqlite3_blob_close(blob);
+    blob = nullptr;
+  }
+  return Blob(blob, sqlite3_blob_close);
+}
+
+std::optional<std::size_t> DurableStore::valueSize(std::string_view key) const {
+  Blob blob = openValue(key);
+  if (!blob) return std::nullopt;
+  return static_cast<std::size_t>(sqlite3_blob_bytes(blob.get()));
+}
+
+std::optional<std::size_t> DurableStore::readInto(std::string_view key, std::span<std::uint8_t> out) const {
+  Blob blob = openValue(key);
+  if (!blob) return std::nullopt;
+  const int size = sqlite3_blob_bytes(blob.get());
+  if (size > 0 && static_cast<std::size_t>(size) <= out.size() &&
+      sqlite3_blob_read(blob.get(), out.data(), size, 0) != SQLITE_OK)
+    return std::nullopt;
+  return static_cast<std::size_t>(size);
+}
 
 std::optional<std::string> DurableStore::get(std::string_view key) const {
-  if (!db_) return std::nullopt;
-  Statement select(db_, "SELECT value FROM entries WHERE key = ?1");
-  if (select.bind(1, key).step() != SQLITE_ROW) return std::nullopt;
-  return select.text(0);
-}
-
-std::optional<std::uint64_t> DurableStore::storedSize(std::string_view key) const {
-  Statement select(db_, "SELECT LENGTH(CAST(value AS BLOB)) FROM entries WHERE key = ?1");
-  if (select.bind(1, key).step() != SQLITE_ROW) return std::nullopt;
-  return key.size() + static_cast<std::uint64_t>(select.integer(0));
+  Blob blob = openValue(key);
+  if (!blob) return std::nullopt;
+  std::string value(static_cast<std::size_t>(sqlite3_blob_bytes(blob.get())), '\0');
+  if (!value.empty() && sqlite3_blob_read(blob.get(), value.data(), static_cast<int>(value.size()), 0) != SQLITE_OK)
+    return std::nullopt;
+  return value;
 }
 
 DurableStore::SetResult DurableStore::failure(int code) {
@@ -69,27 +148,36 @@ DurableStore::SetResult DurableStore::failure(int code) {
 
 DurableStore::SetResult DurableStore::set(std::string_view key, std::string_view value) {
   if (!db_) return {SetStatus::Failed, error_};
-  const std::uint64_t before = storedSize(key).value_or(0);
-  const std::uint64_t after = used_ - before + key.size() + value.size();
+  const auto found = sizes_.find(key);
+  const std::uint64_t before = found == sizes_.end() ? 0 : found->second;
+  const std::uint64_t size = key.size() + value.size();
+  const std::uint64_t after = used_ - before + size;
   if (after > used_ && after > quota_)
     return {SetStatus::QuotaExceeded, "The storage quota is exceeded"};
-  // An update keeps the key's place in the enumeration order.
-  Statement upsert(db_, "INSERT INTO entries(key, value) VALUES(?1, ?2) "
-                        "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-  int code = upsert.bind(1, key).bind(2, value).step();
-  if (code != SQLITE_DONE) return failure(code);
+  ResetOnExit reset{upsert_};
+  bindText(upsert_, 1, key);
+  bindText(upsert_, 2, value);
+  if (int code = sqlite3_step(upsert_); code != SQLITE_DONE) return failure(code);
+  if (found == sizes_.end()) sizes_.emplace(std::string(key), size);
+  else found->second = size;
   used_ = after;
   return {};
 }
 
 DurableStore::SetResult DurableStore::remove(std::string_view key) {
   if (!db_) return {SetStatus::Failed, error_};
-  const std::uint64_t before = storedSize(key).value_or(0);
-  Statement erase(db_, "DELETE FROM entries WHERE key = ?1");
-  int code = erase.bind(1, key).step();
-  if (code != SQLITE_DONE) return failure(code);
-  used_ -= before;
+  ResetOnExit reset{erase_};
+  bindText(erase_, 1, key);
+  if (int code = sqlite3_step(erase_); code != SQLITE_DONE) return failure(code);
+  if (auto found = sizes_.find(key); found != sizes_.end()) {
+    used_ -= found->second;
+    sizes_.erase(found);
+  }
   return {};
+}
+
+void DurableStore::checkpoint() {
+  if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 std::vector<std::string> DurableStore::keys() const {
@@ -120,8 +208,7 @@ bool DurableStore::importOnce(std::string_view marker,
     exec(db_, "ROLLBACK");
     return false;
   }
-  Statement total(db_, "SELECT COALESCE(SUM(LENGTH(CAST(key AS BLOB)) + LENGTH(CAST(value AS BLOB))), 0) FROM entries");
-  if (total.step() == SQLITE_ROW) used_ = static_cast<std::uint64_t>(total.integer(0));
+  loadSizes();
   return true;
 }
 

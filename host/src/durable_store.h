@@ -1,12 +1,16 @@
 // The desktop host's key-value storage engine for the page: an SQLite database in WAL mode,
-// one committed transaction per change, keys kept in the order they were first set, and a
-// byte quota over keys plus values. It replaces the web view's local storage, whose few
+// one committed (fsynced) transaction per change, keys kept in the order they were first set,
+// and a byte quota over keys plus values. It replaces the web view's local storage, whose few
 // megabytes a busy counter outgrows and whose writes reach the disk only later.
 #pragma once
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,12 +38,21 @@ class DurableStore {
   const std::string& error() const { return error_; }
 
   std::optional<std::string> get(std::string_view key) const;
+  // The value's length in bytes (UTF-8) without reading it; nothing when absent.
+  std::optional<std::size_t> valueSize(std::string_view key) const;
+  // Answers the value's length in bytes and, when `out` is large enough, copies the value
+  // there straight from the database pages; nothing when absent or unreadable.
+  std::optional<std::size_t> readInto(std::string_view key, std::span<std::uint8_t> out) const;
   // Committed to disk before it returns. Refused with QuotaExceeded past the quota or when the
   // disk is full; the old value then stays.
   SetResult set(std::string_view key, std::string_view value);
   SetResult remove(std::string_view key);
   std::vector<std::string> keys() const;  // in the order the keys were first set
   std::uint64_t usedBytes() const { return used_; }
+
+  // Copies the write-ahead log into the database file and empties it. Sets leave that for
+  // when the writes pause (the log alone already keeps them safe); the owner calls this then.
+  void checkpoint();
 
   // Copies entries in one transaction (keys already present keep their value) and records
   // `marker`, so a one-time import happens exactly once. False (nothing kept) on failure.
@@ -49,11 +62,20 @@ class DurableStore {
 
  private:
   SetResult failure(int code);
-  std::optional<std::uint64_t> storedSize(std::string_view key) const;
+  void loadSizes();
+  using Blob = std::unique_ptr<sqlite3_blob, decltype(&sqlite3_blob_close)>;
+  Blob openValue(std::string_view key) const;  // null when absent
+  void close();
 
   sqlite3* db_ = nullptr;
+  // Kept prepared for the store's life.
+  sqlite3_stmt* selectRow_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* erase_ = nullptr;
   std::string error_;
   std::uint64_t quota_;
+  // Bytes of key plus value by key, so a set need not read the old value to know its size.
+  std::map<std::string, std::uint64_t, std::less<>> sizes_;
   std::uint64_t used_ = 0;
 };
 

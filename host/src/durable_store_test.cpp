@@ -9,6 +9,7 @@ namespace {
 
 using testing::TempDir;
 using Status = DurableStore::SetStatus;
+namespace fs = std::filesystem;
 
 TEST(DurableStore, SetGetRemoveAndEnumerateInFirstSetOrder) {
   TempDir dir;
@@ -67,6 +68,45 @@ TEST(DurableStore, ImportHappensOnceAndKeepsNewerValues) {
   EXPECT_EQ(store.get("qv_kept"), "engine value");
   EXPECT_EQ(store.get("qv_new"), "moved");
   EXPECT_EQ(store.usedBytes(), 7 + 12 + 6 + 5);
+}
+
+TEST(DurableStore, ReadsValuesStraightIntoTheCallersBuffer) {
+  TempDir dir;
+  DurableStore store((dir / "store.sqlite").string(), kDefaultStoreQuota);
+  const std::string big(2 * 1024 * 1024 + 3, 'x');
+  ASSERT_TRUE(store.set("qv_big", big).ok());
+  ASSERT_TRUE(store.set("qv_text", "caf\xc3\xa9").ok());
+  ASSERT_TRUE(store.set("qv_empty", "").ok());
+  EXPECT_EQ(store.valueSize("qv_big"), big.size());
+  EXPECT_EQ(store.valueSize("qv_text"), 5u);  // bytes, not characters
+  EXPECT_EQ(store.valueSize("qv_empty"), 0u);
+  EXPECT_EQ(store.valueSize("qv_missing"), std::nullopt);
+
+  std::vector<std::uint8_t> out(big.size() + 10, '-');
+  EXPECT_EQ(store.readInto("qv_big", out), big.size());
+  EXPECT_EQ(std::string(out.begin(), out.begin() + big.size()), big);
+  EXPECT_EQ(out[big.size()], '-');
+  std::vector<std::uint8_t> small(4, '-');  // too short: the length comes back, nothing copied
+  EXPECT_EQ(store.readInto("qv_text", small), 5u);
+  EXPECT_EQ(small, std::vector<std::uint8_t>(4, '-'));
+  EXPECT_EQ(store.readInto("qv_empty", small), 0u);
+  EXPECT_EQ(store.readInto("qv_missing", small), std::nullopt);
+}
+
+TEST(DurableStore, CheckpointMovesTheLogIntoTheDatabaseFile) {
+  TempDir dir;
+  const auto path = dir / "store.sqlite";
+  const std::string big(5 * 1024 * 1024, 'c');
+  DurableStore store(path.string(), kDefaultStoreQuota);
+  for (char c : {'a', 'b', 'c'}) ASSERT_TRUE(store.set("qv_sales", std::string(big.size(), c)).ok());
+  EXPECT_GT(fs::file_size(path.string() + "-wal"), 3 * big.size());  // left for a pause
+  store.checkpoint();
+  EXPECT_EQ(fs::file_size(path.string() + "-wal"), 0u);
+  EXPECT_EQ(store.get("qv_sales"), big);
+  ASSERT_TRUE(store.set("qv_after", "kept").ok());
+  DurableStore reopened(path.string(), kDefaultStoreQuota);
+  EXPECT_EQ(reopened.get("qv_sales"), big);
+  EXPECT_EQ(reopened.get("qv_after"), "kept");
 }
 
 TEST(DurableStore, UnopenableDatabaseReportsAndRefuses) {

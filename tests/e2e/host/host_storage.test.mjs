@@ -3,18 +3,13 @@
 // web view's 5 MB, and the record store's storage-full rules at a small quota.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { hostHome, startHost, hostWithoutStorageEngine } from '../lib/host.mjs';
+import { hostHome, startOnPosPage, hostWithoutStorageEngine } from '../lib/host.mjs';
 
 const running = [];
 after(async () => { await Promise.all(running.map((h) => h.close())); });
 
 function start(home, script, options) {
-  const host = startHost(home, `
-    if (location.pathname !== '/pos/') return;
-    const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-    for (let i = 0; i < 300 && !(window.quovaneCore && document.getElementById('app')?.childElementCount); i++) await sleep(50);
-    const engine = window.quovaneHostStorage;
-    ${script}`, options);
+  const host = startOnPosPage(home, script, options);
   running.push(host);
   return host;
 }

@@ -96,6 +96,19 @@ export function startHost(home, pageScript, { binary = hostBinary, env = {} } = 
 }
 
 /**
+ * Starts the program with `script` run on the POS page once the core and the screen are up,
+ * with `engine` naming the host's storage engine (undefined without one) and `sleep(ms)`.
+ */
+export function startOnPosPage(home, script, options) {
+  return startHost(home, `
+    if (location.pathname !== '/pos/') return;
+    const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+    for (let i = 0; i < 300 && !(window.quovaneCore && document.getElementById('app')?.childElementCount); i++) await sleep(50);
+    const engine = window.quovaneHostStorage;
+    ${script}`, options);
+}
+
+/**
  * A copy of the program without the web process extension beside it: the program as an
  * earlier version ran, with the page's records in the web view's local storage.
  */

@@ -1,10 +1,10 @@
 // Loads the WebAssembly core once and exposes a typed wrapper around its facade. The core's
 // effects are injected here as `qvPlatform` (read by core/platform/browser_services_wasm.cpp):
-// the storage engines, @noble crypto, and the mirror's save timer.
+// the storage engines, the crypto primitives, and the mirror's save timer.
 import createQuovaneCore from '../../generated/quovane_core.mjs';
 import { coreCrypto } from './crypto';
 import { scheduleMirrorSave } from './mirror';
-import { errorText, isQuotaError, localEngine, sessionEngine } from './storage';
+import { errorText, isQuotaError, localEngine, sessionEngine, type SyncKeyValueEngine } from './storage';
 
 export interface CoreModule {
   roundMoney(x: number): number;
@@ -18,19 +18,58 @@ export interface CoreModule {
   storageRestoreFromInput(length: number): boolean;
 }
 
-/** What the core's browser services call; texts cross as bytes via `fetched`/encoder. */
+/**
+ * What the core's browser services call. Values cross as UTF-8 bytes in the core's memory:
+ * copied there and back by an engine with byte operations (the desktop host's), else through
+ * TextEncoder/TextDecoder.
+ */
 function corePlatform() {
   const engine = (area: number) => (area === 0 ? localEngine() : sessionEngine());
   const platform = {
     storage: engine,
     encoder: new TextEncoder(),
     decoder: new TextDecoder(),
-    fetched: null as string | null,
+    /** What the core takes next with `take`: a text, or a value the engine copies itself. */
+    fetched: null as string | { engine: SyncKeyValueEngine; key: string } | null,
     lastError: '',
+    /** Starts a read: the value's length (bytes, or UTF-16 units of a text), -1 when absent. */
+    fetch(area: number, key: string): number {
+      const e = engine(area);
+      if (e.itemByteLength && e.readItemBytes) {
+        const length = e.itemByteLength(key);
+        if (length === null) return -1;
+        platform.fetched = { engine: e, key };
+        return length;
+      }
+      const value = e.getItem(key);
+      if (value === null || value === undefined) return -1;
+      return platform.fetchText(value);
+    },
+    fetchText(text: string): number {
+      platform.fetched = text;
+      return text.length;
+    },
+    /** Copies the fetched value as UTF-8 into `out`: the bytes written, -1 when it does not fit. */
+    take(out: Uint8Array): number {
+      const value = platform.fetched;
+      if (value === null) return -1;
+      if (typeof value === 'string') {
+        const result = platform.encoder.encodeInto(value, out);
+        if (result.read !== value.length) return -1;
+        platform.fetched = null;
+        return result.written;
+      }
+      const length = value.engine.readItemBytes!(value.key, out);
+      if (length === null || length > out.length) return -1;
+      platform.fetched = null;
+      return length;
+    },
     /** 0 stored, 1 storage full, 2 other failure (text in lastError). */
-    setItem(area: number, key: string, value: string): number {
+    setItem(area: number, key: string, utf8: Uint8Array): number {
       try {
-        engine(area).setItem(key, value);
+        const e = engine(area);
+        if (e.setItemBytes) e.setItemBytes(key, utf8);
+        else e.setItem(key, platform.decoder.decode(utf8));
         return 0;
       } catch (error) {
         platform.lastError = errorText(error);
@@ -46,7 +85,7 @@ function corePlatform() {
         return 2;
       }
     },
-    crypto: coreCrypto,
+    crypto: coreCrypto(),
     recordChanged: scheduleMirrorSave,
   };
   return platform;

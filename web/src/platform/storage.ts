@@ -11,12 +11,20 @@
 //                         is logged and the write dropped
 //   removeItem(key)
 //   keys()         -> string[] in the engine's enumeration order
+// and optionally, for the WebAssembly core whose texts are UTF-8 bytes already:
+//   itemByteLength(key)        -> the value's length in UTF-8 bytes | null when absent
+//   readItemBytes(key, out)    -> that length | null; copies the value's UTF-8 bytes into the
+//                                 Uint8Array `out` when they fit
+//   setItemBytes(key, bytes)   stores the text those UTF-8 bytes spell; throws like setItem
 
 export interface SyncKeyValueEngine {
   getItem(key: string): string | null;
   setItem(key: string, value: string): void;
   removeItem(key: string): void;
   keys(): string[];
+  itemByteLength?(key: string): number | null;
+  readItemBytes?(key: string, out: Uint8Array): number | null;
+  setItemBytes?(key: string, utf8: Uint8Array): void;
 }
 
 declare global {
