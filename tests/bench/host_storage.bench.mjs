@@ -1,27 +1,52 @@
 // The desktop host's storage engine against the web view's local storage, in the real program
 // under Xvfb: set and get of a 1 MB and a 10 MB value (median of several), and completeSale
-// with 10,000 sales stored on the engine. Targets: the engine within 2x of local storage for a
+// with 10,000 sales stored on the engine; also the byte operations the WebAssembly core uses.
+// Targets: the engine within 2x of local storage for a
 // 1 MB value; checkout under 150 ms median at 10,000 sales.
 import { hostHome, startHost } from '../e2e/lib/host.mjs';
 import { checkoutWithStoredSales } from './lib/checkout_page.mjs';
 
 const RUNS = 7;
+const BATCH = 5;  // operations per timed sample: the page's clock counts whole milliseconds
 
 const host = startHost(hostHome(), `
   if (location.pathname !== '/pos/') return;
   while (!window.quovaneCore) await new Promise((r) => setTimeout(r, 50));
   const median = (list) => list.sort((a, b) => a - b)[Math.floor(list.length / 2)];
+  // Each run stores BATCH distinct values, then reads the last one back BATCH times.
   const time = (engine, size) => {
-    const value = 'v'.repeat(size - 1) + Math.random().toString(36).slice(2, 3);
+    const value = 'v'.repeat(size - 2) + Math.random().toString(36).slice(2, 3);
+    const sets = [];
+    const gets = [];
+    for (let run = 0; run < ${RUNS}; run++) {
+      const values = Array.from({ length: ${BATCH} }, (_, i) => (value + ((run * ${BATCH} + i) % 10)).slice(0));
+      let start = performance.now();
+      try { for (const v of values) engine.setItem('qv_bench_value', v); } catch (e) { return { error: e.name }; }
+      sets.push((performance.now() - start) / ${BATCH});
+      start = performance.now();
+      for (let i = 0; i < ${BATCH}; i++) {
+        if (engine.getItem('qv_bench_value').length !== size) return { error: 'read back differs' };
+      }
+      gets.push((performance.now() - start) / ${BATCH});
+    }
+    engine.removeItem('qv_bench_value');
+    return { set: median(sets), get: median(gets) };
+  };
+  // The byte operations the WebAssembly core uses, between a buffer and the engine.
+  const timeBytes = (engine, size) => {
+    const bytes = new Uint8Array(size).fill(118);
+    const out = new Uint8Array(size);
     const sets = [];
     const gets = [];
     for (let run = 0; run < ${RUNS}; run++) {
       let start = performance.now();
-      try { engine.setItem('qv_bench_value', value + run); } catch (e) { return { error: e.name }; }
-      sets.push(performance.now() - start);
+      for (let i = 0; i < ${BATCH}; i++) { bytes[0] = 48 + i; engine.setItemBytes('qv_bench_value', bytes); }
+      sets.push((performance.now() - start) / ${BATCH});
       start = performance.now();
-      if (engine.getItem('qv_bench_value').length !== value.length + String(run).length) return { error: 'read back differs' };
-      gets.push(performance.now() - start);
+      for (let i = 0; i < ${BATCH}; i++) {
+        if (engine.readItemBytes('qv_bench_value', out) !== size) return { error: 'read back differs' };
+      }
+      gets.push((performance.now() - start) / ${BATCH});
     }
     engine.removeItem('qv_bench_value');
     return { set: median(sets), get: median(gets) };
@@ -29,6 +54,7 @@ const host = startHost(hostHome(), `
   const results = {};
   for (const size of [1e6, 1e7]) {
     results['engine ' + size / 1e6 + ' MB'] = time(window.quovaneHostStorage, size);
+    results['engine bytes ' + size / 1e6 + ' MB'] = timeBytes(window.quovaneHostStorage, size);
     results['local storage ' + size / 1e6 + ' MB'] = time(localStorage, size);
   }
   report({ values: results });
@@ -39,7 +65,7 @@ try {
   const { values } = await host.next(120000);
   for (const [name, r] of Object.entries(values)) {
     console.log(r.error ? `${name}: does not fit (${r.error})`
-      : `${name}: set ${r.set.toFixed(1)} ms, get ${r.get.toFixed(1)} ms (median of ${RUNS})`);
+      : `${name}: set ${r.set.toFixed(2)} ms, get ${r.get.toFixed(2)} ms (median of ${RUNS} runs of ${BATCH})`);
   }
   const engine = values['engine 1 MB'];
   const local = values['local storage 1 MB'];
