@@ -49,14 +49,26 @@ constexpr const char* kNewDatabasePageSize = "PRAGMA page_size=65536;";
 // Each commit is fsynced to the log, so the log alone keeps the data safe; copying it into the
 // database file (a checkpoint) doubles the bytes written, so it waits for `checkpoint()` when
 // the writes pause, up to this much log.
-constexpr const char* kLogCeiling = "PRAGMA wal_autocheckpoint=2048; PRAGMA cache_size=-32768;";  // pages: 128 MiB of 64 KiB
+constexpr int kLogCeilingBytes = 128 << 20;
+// After a checkpoint the log is written again from its start: its blocks stay allocated (an
+// fsync over blocks already there is cheaper), up to this much.
+constexpr const char* kLogKept = "PRAGMA journal_size_limit=67108864;";
+
+// Reads of the lists a sale rewrites come from memory rather than the file.
+constexpr const char* kPageCache = "PRAGMA cache_size=-32768;";  // KiB
+
+// Pages of this database (an older one may have smaller pages than a new one gets).
+int pageSize(sqlite3* db) {
+  Statement size(db, "PRAGMA page_size");
+  return size.step() == SQLITE_ROW && size.integer(0) > 0 ? static_cast<int>(size.integer(0)) : 4096;
+}
 
 }  // namespace
 
 DurableStore::DurableStore(const std::string& path, std::uint64_t quotaBytes) : quota_(quotaBytes) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK ||
-      !exec(db_, kNewDatabasePageSize) || !exec(db_, kLogCeiling) ||
+      !exec(db_, kNewDatabasePageSize) || !exec(db_, kPageCache) || !exec(db_, kLogKept) ||
       !exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA busy_timeout=5000;"
                  "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
                  "CREATE TABLE IF NOT EXISTS markers(name TEXT PRIMARY KEY NOT NULL);") ||
@@ -72,6 +84,7 @@ DurableStore::DurableStore(const std::string& path, std::uint64_t quotaBytes) : 
     close();
     return;
   }
+  sqlite3_wal_autocheckpoint(db_, kLogCeilingBytes / pageSize(db_));
   loadSizes();
 }
 
@@ -177,7 +190,7 @@ DurableStore::SetResult DurableStore::remove(std::string_view key) {
 }
 
 void DurableStore::checkpoint() {
-  if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
 }
 
 std::vector<std::string> DurableStore::keys() const {

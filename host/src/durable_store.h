@@ -50,8 +50,9 @@ class DurableStore {
   std::vector<std::string> keys() const;  // in the order the keys were first set
   std::uint64_t usedBytes() const { return used_; }
 
-  // Copies the write-ahead log into the database file and empties it. Sets leave that for
-  // when the writes pause (the log alone already keeps them safe); the owner calls this then.
+  // Copies the write-ahead log into the database file, so the next set writes the log from its
+  // start. Sets leave that for when the writes pause (the log alone already keeps them safe);
+  // the owner calls this then.
   void checkpoint();
 
   // Copies entries in one transaction (keys already present keep their value) and records

@@ -99,14 +99,40 @@ TEST(DurableStore, CheckpointMovesTheLogIntoTheDatabaseFile) {
   const std::string big(5 * 1024 * 1024, 'c');
   DurableStore store(path.string(), kDefaultStoreQuota);
   for (char c : {'a', 'b', 'c'}) ASSERT_TRUE(store.set("qv_sales", std::string(big.size(), c)).ok());
-  EXPECT_GT(fs::file_size(path.string() + "-wal"), 3 * big.size());  // left for a pause
+  const auto logSize = fs::file_size(path.string() + "-wal");
+  EXPECT_GT(logSize, 3 * big.size());  // left for a pause
+  EXPECT_LT(fs::file_size(path), big.size());
   store.checkpoint();
-  EXPECT_EQ(fs::file_size(path.string() + "-wal"), 0u);
+  EXPECT_GT(fs::file_size(path), big.size());
   EXPECT_EQ(store.get("qv_sales"), big);
+  ASSERT_TRUE(store.set("qv_sales", std::string(big.size(), 'd')).ok());  // from the log's start
+  EXPECT_LE(fs::file_size(path.string() + "-wal"), logSize);
   ASSERT_TRUE(store.set("qv_after", "kept").ok());
   DurableStore reopened(path.string(), kDefaultStoreQuota);
-  EXPECT_EQ(reopened.get("qv_sales"), big);
+  EXPECT_EQ(reopened.get("qv_sales"), std::string(big.size(), 'd'));
   EXPECT_EQ(reopened.get("qv_after"), "kept");
+}
+
+TEST(DurableStore, AnOlderDatabaseWithSmallPagesKeepsThemAndItsData) {
+  TempDir dir;
+  const auto path = (dir / "store.sqlite").string();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA page_size=4096; PRAGMA journal_mode=WAL;"
+                             "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+                             "INSERT INTO entries VALUES('qv_old', 'from before');",
+                         nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  DurableStore store(path, kDefaultStoreQuota);
+  ASSERT_TRUE(store.isOpen()) << store.error();
+  EXPECT_EQ(store.get("qv_old"), "from before");
+  EXPECT_EQ(store.usedBytes(), 6u + 11u);
+  // The log ceiling is in bytes, not pages: 4 KiB pages do not bring the checkpoint back to
+  // every large set.
+  const std::size_t big = 10 * 1024 * 1024;
+  for (char c : {'a', 'b', 'c'}) ASSERT_TRUE(store.set("qv_sales", std::string(big, c)).ok());
+  EXPECT_GT(fs::file_size(path + "-wal"), 3 * big);
 }
 
 TEST(DurableStore, UnopenableDatabaseReportsAndRefuses) {

@@ -13,13 +13,14 @@ const host = startHost(hostHome(), `
   if (location.pathname !== '/pos/') return;
   while (!window.quovaneCore) await new Promise((r) => setTimeout(r, 50));
   const median = (list) => list.sort((a, b) => a - b)[Math.floor(list.length / 2)];
-  // Each run stores BATCH distinct values, then reads the last one back BATCH times.
+  // Each run stores BATCH values, then reads the last one back BATCH times. Successive values
+  // differ in every byte: SQLite rewrites only the pages that change when the size stays.
+  const letter = (n) => 97 + n % 26;
   const time = (engine, size) => {
-    const value = 'v'.repeat(size - 2) + Math.random().toString(36).slice(2, 3);
     const sets = [];
     const gets = [];
     for (let run = 0; run < ${RUNS}; run++) {
-      const values = Array.from({ length: ${BATCH} }, (_, i) => (value + ((run * ${BATCH} + i) % 10)).slice(0));
+      const values = Array.from({ length: ${BATCH} }, (_, i) => String.fromCharCode(letter(run * ${BATCH} + i)).repeat(size));
       let start = performance.now();
       try { for (const v of values) engine.setItem('qv_bench_value', v); } catch (e) { return { error: e.name }; }
       sets.push((performance.now() - start) / ${BATCH});
@@ -34,13 +35,13 @@ const host = startHost(hostHome(), `
   };
   // The byte operations the WebAssembly core uses, between a buffer and the engine.
   const timeBytes = (engine, size) => {
-    const bytes = new Uint8Array(size).fill(118);
+    const values = [new Uint8Array(size).fill(letter(0)), new Uint8Array(size).fill(letter(1))];
     const out = new Uint8Array(size);
     const sets = [];
     const gets = [];
     for (let run = 0; run < ${RUNS}; run++) {
       let start = performance.now();
-      for (let i = 0; i < ${BATCH}; i++) { bytes[0] = 48 + i; engine.setItemBytes('qv_bench_value', bytes); }
+      for (let i = 0; i < ${BATCH}; i++) engine.setItemBytes('qv_bench_value', values[(run * ${BATCH} + i) % 2]);
       sets.push((performance.now() - start) / ${BATCH});
       start = performance.now();
       for (let i = 0; i < ${BATCH}; i++) {
@@ -67,10 +68,11 @@ try {
     console.log(r.error ? `${name}: does not fit (${r.error})`
       : `${name}: set ${r.set.toFixed(2)} ms, get ${r.get.toFixed(2)} ms (median of ${RUNS} runs of ${BATCH})`);
   }
-  const engine = values['engine 1 MB'];
   const local = values['local storage 1 MB'];
-  const ratio = (engine.set + engine.get) / (local.set + local.get);
-  console.log(`1 MB set+get, engine / local storage: x${ratio.toFixed(2)}; target within 2x: ${ratio <= 2 ? 'met' : 'MISSED'}`);
+  for (const [name, way] of [['engine 1 MB', 'texts'], ['engine bytes 1 MB', 'bytes, as the core stores']]) {
+    const ratio = (values[name].set + values[name].get) / (local.set + local.get);
+    console.log(`1 MB set+get, engine (${way}) / local storage: x${ratio.toFixed(2)}; target within 2x: ${ratio <= 2 ? 'met' : 'MISSED'}`);
+  }
 
   const { checkout } = await host.next(600000);
   if (checkout.error) throw new Error(checkout.error);

@@ -132,22 +132,22 @@ test('records an earlier version wrote through @noble read back through the host
   await upgraded.close();
 });
 
-test('when the writes pause, the log moves into the database file; nothing is lost', async () => {
+test('when the writes pause, the log is copied into the database file; nothing is lost', async () => {
   const home = hostHome();
   const { app_identifier: appId } = JSON.parse(readFileSync(join(repoRoot, 'config', 'build.json'), 'utf8'));
-  const log = join(home.dataHome, appId, 'webview', 'quovane-store.sqlite-wal');
+  const database = join(home.dataHome, appId, 'webview', 'quovane-store.sqlite');
   const writer = start(home, `
     for (const n of [1, 2, 3]) engine.setItemBytes('qv_sales', new Uint8Array(2e6).fill(48 + n));
     report({ written: true });
   `);
   await writer.next();
-  assert.ok(statSync(log).size > 6e6, 'three sets of 2 MB wait in the log');
-  let size = statSync(log).size;
-  for (let i = 0; i < 100 && size > 0; i++) {
+  assert.ok(statSync(database + '-wal').size > 6e6, 'three sets of 2 MB wait in the log');
+  let size = statSync(database).size;
+  for (let i = 0; i < 100 && size < 2e6; i++) {
     await new Promise((r) => setTimeout(r, 100));
-    size = statSync(log).size;
+    size = statSync(database).size;
   }
-  assert.equal(size, 0, 'the log is emptied a few seconds after the last write');
+  assert.ok(size >= 2e6, 'the database file holds the value a few seconds after the last write');
   await writer.kill();
 
   const reader = start(home, `
