@@ -147,10 +147,10 @@ JSCValue* readItemBytes(JSCValue* key, JSCValue* out, gpointer) {
 }
 
 bool isUtf8(std::string_view bytes) {
-  std::size_t i = 0;  // ASCII (Base64) is checked eight bytes at a time
-  for (std::uint64_t word; i + 8 <= bytes.size(); i += 8) {
-    std::memcpy(&word, bytes.data() + i, 8);
-    if (word & 0x8080808080808080ull) break;
+  std::size_t i = 0;  // ASCII (Base64) is checked 32 bytes at a time
+  for (std::uint64_t words[4]; i + sizeof words <= bytes.size(); i += sizeof words) {
+    std::memcpy(words, bytes.data() + i, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) break;
   }
   return g_utf8_validate_len(bytes.data() + i, bytes.size() - i, nullptr);
 }
