@@ -6,6 +6,7 @@
 
 #include "core/platform/json_text.h"
 #include "core/storage/passphrase.h"
+#include "core/storage/text_codec.h"
 
 namespace qv::storage {
 
@@ -67,7 +68,7 @@ std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
   if (cacheEnabled_) {
     const auto hit = cache_.find(std::string(key));
     if (hit != cache_.end() && hit->second.candidates == signature &&
-        hit->second.stored == stored_) {
+        sameText(hit->second.stored, stored_)) {
       return hit->second.value;
     }
   }

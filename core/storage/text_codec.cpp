@@ -194,6 +194,18 @@ std::string toWellFormedUtf8(const uint8_t* data, size_t length) {
   return out;
 }
 
+bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  return a.substr(i) == b.substr(i);
+}
+
 std::optional<std::vector<uint8_t>> hexDecode(std::string_view hex) {
   if (hex.size() % 2 != 0) return std::nullopt;
   auto nibble = [](char c) -> int {

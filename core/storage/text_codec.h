@@ -23,6 +23,10 @@ bool isValidUtf8(const uint8_t* data, size_t length);
 // U+FFFD.
 std::string toWellFormedUtf8(const uint8_t* data, size_t length);
 
+// Whether two texts are the same, eight bytes a step: the WebAssembly C library compares
+// byte by byte, and the record cache compares whole stored values on every read.
+bool sameText(std::string_view a, std::string_view b);
+
 // "5a17..." -> bytes; nothing when the text is not an even number of hex digits.
 std::optional<std::vector<uint8_t>> hexDecode(std::string_view hex);
 

@@ -50,5 +50,18 @@ TEST(Utf8, ValidatesStrictlyAndRepairsLikeTheBrowserDecoder) {
   }
 }
 
+TEST(SameText, FindsADifferenceAnywhere) {
+  const std::string base = "U2FsdGVkX1+abcdefghijklmnopqrstu";  // 32 bytes: whole and partial words
+  EXPECT_TRUE(sameText(base, base));
+  EXPECT_TRUE(sameText("", ""));
+  EXPECT_FALSE(sameText(base, base.substr(0, 31)));
+  for (size_t at = 0; at < base.size(); ++at) {
+    std::string other = base;
+    other[at] ^= 1;
+    EXPECT_FALSE(sameText(base, other)) << at;
+    EXPECT_FALSE(sameText(base.substr(0, at + 1), other.substr(0, at + 1))) << at;  // in the tail
+  }
+}
+
 }  // namespace
 }  // namespace qv::storage
