@@ -61,21 +61,25 @@ std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
     if (!pending->text) return std::nullopt;
     return Decrypted{pending->text, pending->parsed};
   }
-  if (!services_.local.readInto(key, stored_) || stored_.empty()) return std::nullopt;
-
   const auto candidates = passphraseCandidates(services_.local);
   std::string signature = joinCandidates(candidates);
-  if (cacheEnabled_) {
-    const auto hit = cache_.find(std::string(key));
-    if (hit != cache_.end() && hit->second.candidates == signature &&
-        sameText(hit->second.stored, stored_)) {
-      return hit->second.value;
-    }
+  const auto hit = cacheEnabled_ ? cache_.find(std::string(key)) : cache_.end();
+  const bool usable = hit != cache_.end() && hit->second.candidates == signature;
+  // One batch is one synchronous operation: nothing else writes storage meanwhile, so a value
+  // already checked against storage in it is not read again (megabytes for the big lists).
+  if (usable && batchDepth_ > 0 && hit->second.checkedInBatch == batchSerial_) {
+    return hit->second.value;
+  }
+  if (!services_.local.readInto(key, stored_) || stored_.empty()) return std::nullopt;
+  if (usable && sameText(hit->second.stored, stored_)) {
+    if (batchDepth_ > 0) hit->second.checkedInBatch = batchSerial_;
+    return hit->second.value;
   }
   std::string plaintext = takeTextBuffer();  // becomes the shared text without another copy
   if (cipher_.decrypt(stored_, candidates, plaintext)) {
     Decrypted value{std::make_shared<std::string>(std::move(plaintext)), nullptr};
     remember(key, std::move(signature), value);
+    if (batchDepth_ > 0 && cacheEnabled_) cache_[std::string(key)].checkedInBatch = batchSerial_;
     return value;
   }
 
@@ -319,7 +323,10 @@ std::string RecordStore::currentPassphrase() const {
 }
 
 WriteBatch::WriteBatch(RecordStore& store) : store_(store) {
-  if (store_.batchDepth_++ == 0) store_.batchAbandoned_ = false;
+  if (store_.batchDepth_++ == 0) {
+    store_.batchAbandoned_ = false;
+    ++store_.batchSerial_;
+  }
 }
 
 WriteBatch::~WriteBatch() {

@@ -98,6 +98,7 @@ class RecordStore {
     std::string stored;
     std::string candidates;
     Decrypted value;
+    uint64_t checkedInBatch = 0;  // the batch in which `stored` was last compared with storage
   };
   // Texts are made non-const (readers see them const) so that one no longer shared can
   // lend its memory to the next text written.
@@ -137,6 +138,7 @@ class RecordStore {
   std::unordered_map<std::string, CacheEntry> cache_;
 
   int batchDepth_ = 0;
+  uint64_t batchSerial_ = 0;  // counts outermost batches; 0 is never one
   bool batchAbandoned_ = false;
   std::vector<Pending> pending_;
 };

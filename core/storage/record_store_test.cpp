@@ -298,6 +298,25 @@ TEST_F(RecordStoreTest, BatchWritesEachKeyOnceAtCommit) {
   EXPECT_EQ(env.notifier.count - noticesBefore, 3);
 }
 
+TEST_F(RecordStoreTest, AValueCheckedOnceInABatchIsNotReadAgainInIt) {
+  ASSERT_TRUE(store.writeJson("qv_pos_products", boost::json::array{1}));
+  const auto changeBehindTheStore = [&](const char* text) {
+    ASSERT_TRUE(env.local.setItem("qv_pos_products", store.encryptValue(text)).ok());
+  };
+  {
+    WriteBatch batch(store);
+    EXPECT_EQ(boost::json::serialize(*store.readJson("qv_pos_products")), "[1]");
+    // Nothing writes storage during one operation; were it to, the batch keeps its reading.
+    changeBehindTheStore("[2]");
+    EXPECT_EQ(boost::json::serialize(*store.readJson("qv_pos_products")), "[1]");
+    EXPECT_TRUE(batch.commit().ok);
+  }
+  EXPECT_EQ(boost::json::serialize(*store.readJson("qv_pos_products")), "[2]");
+  changeBehindTheStore("[3]");
+  WriteBatch next(store);  // a new operation checks again
+  EXPECT_EQ(boost::json::serialize(*store.readJson("qv_pos_products")), "[3]");
+}
+
 TEST_F(RecordStoreTest, AbandonedBatchWritesNothing) {
   {
     WriteBatch batch(store);
