@@ -173,15 +173,15 @@ bool RecordStore::prependJson(std::string_view key, std::vector<boost::json::val
   }
   text.push_back(']');
 
-  // Keep the parse in step when it is at hand and no reader shares it; else a later read
-  // parses the new text.
+  // Keep the parse in step when one is at hand (changed in place unless a reader shares
+  // it); otherwise a later read parses the new text.
   std::shared_ptr<const boost::json::value> parsed;
   if (value && value->parsed && value->parsed->is_array()) {
-    boost::json::value list = handOver(key, std::move(value->parsed));
-    auto& array = list.get_array();
+    boost::json::value updated = handOver(key, std::move(value->parsed));
+    auto& array = updated.get_array();
     array.insert(array.begin(), std::make_move_iterator(items.begin()),
                  std::make_move_iterator(items.end()));
-    parsed = std::make_shared<boost::json::value>(std::move(list));
+    parsed = std::make_shared<boost::json::value>(std::move(updated));
   }
   value.reset();  // lets the old text's memory serve the next write
   return write(key, std::make_shared<std::string>(std::move(text)), std::move(parsed));
