@@ -2,7 +2,7 @@
 // the same chart, postings and dates as the native build.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openApp } from '../lib/browser.mjs';
+import { openApp, loadCore, callCore } from '../lib/browser.mjs';
 
 let app;
 let page;
@@ -10,13 +10,11 @@ before(async () => {
   app = await openApp();
   const context = await app.browser.newContext({ timezoneId: 'Asia/Kolkata' });
   page = await context.newPage();
-  await page.goto(`${app.origin}/pos/`);
-  await page.waitForFunction(() => window.quovaneCore !== undefined, null, { timeout: 20000 });
+  await loadCore(page, app.origin);
 });
 after(async () => { await app?.done(); });
 
-const call = (name, args = {}) =>
-  page.evaluate(([n, a]) => JSON.parse(window.quovaneCore.call(n, JSON.stringify(a))), [name, args]);
+const call = (name, args) => callCore(page, name, args);
 
 const sale = {
   id: 'tx-browser-1',

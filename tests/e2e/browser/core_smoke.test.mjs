@@ -1,14 +1,13 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openApp } from '../lib/browser.mjs';
+import { openApp, loadCore } from '../lib/browser.mjs';
 
 let app;
 before(async () => { app = await openApp(); });
 after(async () => { await app?.done(); });
 
 test('the WebAssembly core loads in the page and rounds like fixed-decimal formatting', async () => {
-  await app.page.goto(`${app.origin}/pos/`);
-  await app.page.waitForFunction(() => window.quovaneCore !== undefined, null, { timeout: 20000 });
+  await loadCore(app.page, app.origin);
   const results = await app.page.evaluate(() => {
     const core = window.quovaneCore;
     return [0.125, -0.125, 1.005, 2.675, 1.1 - 0.2].map((x) => core.roundMoney(x))

@@ -4,13 +4,12 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { openApp, artifactPath } from '../lib/browser.mjs';
+import { openApp, artifactPath, loadCore, callCore } from '../lib/browser.mjs';
 
 let app;
 before(async () => {
   app = await openApp();
-  await app.page.goto(`${app.origin}/pos/`);
-  await app.page.waitForFunction(() => window.quovaneCore !== undefined, null, { timeout: 20000 });
+  await loadCore(app.page, app.origin);
   await core('writeRecord', {
     key: 'qv_pos_receipt_config',
     text: JSON.stringify({
@@ -22,9 +21,7 @@ before(async () => {
 });
 after(async () => { await app?.done(); });
 
-function core(name, args = {}) {
-  return app.page.evaluate(([n, a]) => JSON.parse(window.quovaneCore.call(n, JSON.stringify(a))), [name, args]);
-}
+const core = (name, args) => callCore(app.page, name, args);
 
 const lines = [
   { id: 'p1', name: 'Masala Tea with a rather long descriptive name', sku: 'BEV-01', price: 75, quantity: 2, kind: 'product', icon: '☕', description: 'Served hot' },

@@ -3,7 +3,7 @@
 // of an empty store before any page shows.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openApp } from '../lib/browser.mjs';
+import { openApp, callCore } from '../lib/browser.mjs';
 
 let app;
 before(async () => { app = await openApp(); });
@@ -46,10 +46,7 @@ async function openPage({ host, seed } = {}) {
   return { page, close: () => context.close() };
 }
 
-function call(page, name, args) {
-  return page.evaluate(([n, a]) => JSON.parse(window.quovaneCore.call(n, JSON.stringify(a))),
-    [name, args]);
-}
+const call = callCore;
 
 /** Puts a snapshot text into the browser mirror, as an earlier session would have saved it. */
 async function seedMirror([snapshot, theme]) {

@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { openApp } from '../lib/browser.mjs';
+import { openApp, loadCore } from '../lib/browser.mjs';
 import { repoRoot } from '../lib/server.mjs';
 
 const cases = JSON.parse(readFileSync(join(repoRoot, 'core/testdata/pos/parity.json'), 'utf8'));
@@ -12,8 +12,7 @@ const cases = JSON.parse(readFileSync(join(repoRoot, 'core/testdata/pos/parity.j
 let app;
 before(async () => {
   app = await openApp();
-  await app.page.goto(`${app.origin}/pos/`);
-  await app.page.waitForFunction(() => window.quovaneCore !== undefined, null, { timeout: 20000 });
+  await loadCore(app.page, app.origin);
 });
 after(async () => { await app?.done(); });
 

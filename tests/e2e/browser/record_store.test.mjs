@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { openApp } from '../lib/browser.mjs';
+import { openApp, loadCore, callCore } from '../lib/browser.mjs';
 import { repoRoot } from '../lib/server.mjs';
 
 const vectors = JSON.parse(
@@ -17,16 +17,11 @@ const config = JSON.parse(readFileSync(join(repoRoot, 'config/build.json'), 'utf
 let app;
 before(async () => {
   app = await openApp();
-  await app.page.goto(`${app.origin}/pos/`);
-  await app.page.waitForFunction(() => window.quovaneCore !== undefined, null, { timeout: 20000 });
+  await loadCore(app.page, app.origin);
 });
 after(async () => { await app?.done(); });
 
-/** Calls a facade operation in the page. */
-function call(name, args) {
-  return app.page.evaluate(([n, a]) => JSON.parse(window.quovaneCore.call(n, JSON.stringify(a))),
-    [name, args]);
-}
+const call = (name, args) => callCore(app.page, name, args);
 
 function opensslDecrypt(stored, passphrase) {
   return execFileSync('openssl',

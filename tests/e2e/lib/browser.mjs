@@ -32,6 +32,17 @@ export async function openApp({ viewport = { width: 1400, height: 860 }, colorSc
   };
 }
 
+/** Opens "/pos/" in `page` and waits until its WebAssembly core has loaded. */
+export async function loadCore(page, origin) {
+  await page.goto(`${origin}/pos/`);
+  await page.waitForFunction(() => window.quovaneCore !== undefined, null, { timeout: 20000 });
+}
+
+/** Calls a facade operation of the core in `page`: JSON in, JSON out. */
+export function callCore(page, name, args = {}) {
+  return page.evaluate(([n, a]) => JSON.parse(window.quovaneCore.call(n, JSON.stringify(a))), [name, args]);
+}
+
 export function artifactPath(name) {
   mkdirSync(artifactsDir, { recursive: true });
   return join(artifactsDir, name);
