@@ -18,14 +18,14 @@ namespace {
 // megabytes, and this is the hot loop of every list write.
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out), at_(out.size()) {}
-  ~Writer() { out_.resize(at_); }
+  explicit Writer(std::string& out) : out_(out), at_(out.data() + out.size()) { take(); }
+  ~Writer() { out_.resize(static_cast<size_t>(at_ - out_.data())); }
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
   char* room(size_t n) {
-    if (at_ + n > out_.size()) out_.resize(std::max({out_.capacity(), out_.size() * 2, at_ + n + 4096}));
-    return out_.data() + at_;
+    if (static_cast<size_t>(end_ - at_) < n) [[unlikely]] grow(n);
+    return at_;
   }
   void advance(size_t n) { at_ += n; }
   void put(char c) {
@@ -38,8 +38,18 @@ class Writer {
   }
 
  private:
+  // Out of line: the checks above stay small enough to be inlined into every caller.
+  [[gnu::noinline]] void grow(size_t n) {
+    const size_t used = static_cast<size_t>(at_ - out_.data());
+    out_.resize(std::max({out_.capacity(), out_.size() * 2, used + n + 4096}));
+    at_ = out_.data() + used;
+    take();
+  }
+  void take() { end_ = out_.data() + out_.size(); }
+
   std::string& out_;
-  size_t at_;
+  char* at_;   // next character to write
+  char* end_;  // end of the room made so far
 };
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/platform/json_text.h"
+#include "core/storage/record_parse.h"
 #include "core/storage/passphrase.h"
 #include "core/storage/text_codec.h"
 
@@ -86,7 +87,7 @@ std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
   const AccessProfile profile = profileFor(key);
   if (profile == AccessProfile::Strict) return std::nullopt;
   boost::system::error_code ec;
-  boost::json::value legacy = boost::json::parse(stored_, ec);
+  boost::json::value legacy = parseRecord(stored_, ec);
   if (ec) return std::nullopt;  // unreadable: left in place for the next write to replace
 
   // A legacy plain value: answer it as is and keep it encrypted from now on. The upgrade is
@@ -116,7 +117,7 @@ std::shared_ptr<const boost::json::value> RecordStore::readJson(std::string_view
   boost::system::error_code ec;
   // Not const itself, so that takeJson may hand it over when no one else holds it.
   std::shared_ptr<const boost::json::value> parsed =
-      std::make_shared<boost::json::value>(boost::json::parse(*value->text, ec));
+      std::make_shared<boost::json::value>(parseRecord(*value->text, ec));
   if (ec) return nullptr;
   // Keep the parse for the next read of the same stored text.
   if (Pending* pending = pendingFor(key)) {
