@@ -7,50 +7,54 @@ import { hostHome, startHost } from '../e2e/lib/host.mjs';
 import { checkoutWithStoredSales } from './lib/checkout_page.mjs';
 
 const RUNS = 7;
-const BATCH = 5;  // operations per timed sample: the page's clock counts whole milliseconds
+// Operations per timed sample: the page's clock counts whole milliseconds. Fewer for 10 MB,
+// whose writes would otherwise fill the log with gigabytes.
+const batchFor = (size) => (size < 1e7 ? 20 : 4);
 
 const host = startHost(hostHome(), `
   if (location.pathname !== '/pos/') return;
   while (!window.quovaneCore) await new Promise((r) => setTimeout(r, 50));
   const median = (list) => list.sort((a, b) => a - b)[Math.floor(list.length / 2)];
-  // Each run stores BATCH values, then reads the last one back BATCH times. Successive values
+  // Each run stores batch values, then reads the last one back batch times. Successive values
   // differ in every byte: SQLite rewrites only the pages that change when the size stays.
   const letter = (n) => 97 + n % 26;
   const time = (engine, size) => {
+    const batch = (${batchFor.toString()})(size);
     const sets = [];
     const gets = [];
     for (let run = 0; run < ${RUNS}; run++) {
-      const values = Array.from({ length: ${BATCH} }, (_, i) => String.fromCharCode(letter(run * ${BATCH} + i)).repeat(size));
+      const values = Array.from({ length: batch }, (_, i) => String.fromCharCode(letter(run * batch + i)).repeat(size));
       let start = performance.now();
       try { for (const v of values) engine.setItem('qv_bench_value', v); } catch (e) { return { error: e.name }; }
-      sets.push((performance.now() - start) / ${BATCH});
+      sets.push((performance.now() - start) / batch);
       start = performance.now();
-      for (let i = 0; i < ${BATCH}; i++) {
+      for (let i = 0; i < batch; i++) {
         if (engine.getItem('qv_bench_value').length !== size) return { error: 'read back differs' };
       }
-      gets.push((performance.now() - start) / ${BATCH});
+      gets.push((performance.now() - start) / batch);
     }
     engine.removeItem('qv_bench_value');
-    return { set: median(sets), get: median(gets) };
+    return { set: median(sets), get: median(gets), batch };
   };
   // The byte operations the WebAssembly core uses, between a buffer and the engine.
   const timeBytes = (engine, size) => {
+    const batch = (${batchFor.toString()})(size);
     const values = [new Uint8Array(size).fill(letter(0)), new Uint8Array(size).fill(letter(1))];
     const out = new Uint8Array(size);
     const sets = [];
     const gets = [];
     for (let run = 0; run < ${RUNS}; run++) {
       let start = performance.now();
-      for (let i = 0; i < ${BATCH}; i++) engine.setItemBytes('qv_bench_value', values[(run * ${BATCH} + i) % 2]);
-      sets.push((performance.now() - start) / ${BATCH});
+      for (let i = 0; i < batch; i++) engine.setItemBytes('qv_bench_value', values[(run * batch + i) % 2]);
+      sets.push((performance.now() - start) / batch);
       start = performance.now();
-      for (let i = 0; i < ${BATCH}; i++) {
+      for (let i = 0; i < batch; i++) {
         if (engine.readItemBytes('qv_bench_value', out) !== size) return { error: 'read back differs' };
       }
-      gets.push((performance.now() - start) / ${BATCH});
+      gets.push((performance.now() - start) / batch);
     }
     engine.removeItem('qv_bench_value');
-    return { set: median(sets), get: median(gets) };
+    return { set: median(sets), get: median(gets), batch };
   };
   const results = {};
   for (const size of [1e6, 1e7]) {
@@ -66,7 +70,7 @@ try {
   const { values } = await host.next(120000);
   for (const [name, r] of Object.entries(values)) {
     console.log(r.error ? `${name}: does not fit (${r.error})`
-      : `${name}: set ${r.set.toFixed(2)} ms, get ${r.get.toFixed(2)} ms (median of ${RUNS} runs of ${BATCH})`);
+      : `${name}: set ${r.set.toFixed(2)} ms, get ${r.get.toFixed(2)} ms (median of ${RUNS} runs of ${r.batch})`);
   }
   const local = values['local storage 1 MB'];
   for (const [name, way] of [['engine 1 MB', 'texts'], ['engine bytes 1 MB', 'bytes, as the core stores']]) {
