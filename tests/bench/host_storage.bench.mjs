@@ -56,6 +56,9 @@ const host = startHost(hostHome(), `
     engine.removeItem('qv_bench_value');
     return { set: median(sets), get: median(gets), batch };
   };
+  // Checkout first: the hundreds of megabytes the value runs write are still being flushed
+  // by the system for a while after them.
+  report({ checkout: (${checkoutWithStoredSales.toString()})({ sales: 10000, runs: 9 }) });
   const results = {};
   for (const size of [1e6, 1e7]) {
     results['engine ' + size / 1e6 + ' MB'] = time(window.quovaneHostStorage, size);
@@ -63,11 +66,16 @@ const host = startHost(hostHome(), `
     results['local storage ' + size / 1e6 + ' MB'] = time(localStorage, size);
   }
   report({ values: results });
-  report({ checkout: (${checkoutWithStoredSales.toString()})({ sales: 10000, runs: 9 }) });
 `);
 
 try {
-  const { values } = await host.next(120000);
+  const { checkout } = await host.next(600000);
+  if (checkout.error) throw new Error(checkout.error);
+  console.log(`completeSale (desktop host, storage engine), 10-line cart, 10000 sales stored: median ` +
+    `${checkout.median.toFixed(1)} ms; the engine holds ${(checkout.used / 1e6).toFixed(2)} M characters; ` +
+    `target < 150 ms: ${checkout.median < 150 ? 'met' : 'MISSED'}`);
+
+  const { values } = await host.next(300000);
   for (const [name, r] of Object.entries(values)) {
     console.log(r.error ? `${name}: does not fit (${r.error})`
       : `${name}: set ${r.set.toFixed(2)} ms, get ${r.get.toFixed(2)} ms (median of ${RUNS} runs of ${r.batch})`);
@@ -77,12 +85,6 @@ try {
     const ratio = (values[name].set + values[name].get) / (local.set + local.get);
     console.log(`1 MB set+get, engine (${way}) / local storage: x${ratio.toFixed(2)}; target within 2x: ${ratio <= 2 ? 'met' : 'MISSED'}`);
   }
-
-  const { checkout } = await host.next(600000);
-  if (checkout.error) throw new Error(checkout.error);
-  console.log(`completeSale (desktop host, storage engine), 10-line cart, 10000 sales stored: median ` +
-    `${checkout.median.toFixed(1)} ms; the engine holds ${(checkout.used / 1e6).toFixed(2)} M characters; ` +
-    `target < 150 ms: ${checkout.median < 150 ? 'met' : 'MISSED'}`);
 } finally {
   await host.close();
 }
