@@ -177,15 +177,17 @@ std::optional<Product> PosStore::adjustProductStock(std::string_view id, double 
 
 void PosStore::deductStock(const std::vector<StockChange>& lines) {
   json::array list = listJson(keys::kProducts);
-  std::unordered_map<std::string_view, json::object*> byId;
+  // Ids copied: a short id lives inside its product's table, which moves when a product
+  // without a quantity gets one below.
+  std::unordered_map<std::string, json::object*> byId;
   for (auto& element : list) {
     json::object* o = element.if_object();
     const json::value* id = o != nullptr ? o->if_contains("id") : nullptr;
-    if (id != nullptr && id->is_string()) byId[id->get_string()] = o;
+    if (id != nullptr && id->is_string()) byId[std::string(id->get_string())] = o;
   }
   bool changed = false;
   for (const StockChange& line : lines) {
-    const auto found = byId.find(line.id);
+    const auto found = byId.find(std::string(line.id));
     if (found == byId.end()) continue;  // a service or a deleted product
     json::object& product = *found->second;
     const json::value* tracks = product.if_contains("track_stock");

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/platform/json_text.h"
-#include "core/storage/record_parse.h"
 #include "core/storage/passphrase.h"
+#include "core/storage/record_parse.h"
 #include "core/storage/text_codec.h"
 
 namespace qv::storage {
