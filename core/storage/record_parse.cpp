@@ -12,7 +12,7 @@ namespace qv::storage {
 namespace {
 
 // Small allocations are served in multiples of kGrain from free lists per size, refilled
-// from blocks that grow with the record; larger ones (the tables of long lists, long texts)
+// from a block sized for the parse and smaller ones after it; larger ones (the tables of long lists, long texts)
 // are few and go to the general allocator. A freed piece is only reused for its own size,
 // so a pool holds at most the most it ever had live of each size.
 class RecordPool final : public boost::json::memory_resource {
@@ -22,6 +22,8 @@ class RecordPool final : public boost::json::memory_resource {
  private:
   static constexpr size_t kGrain = 16;
   static constexpr size_t kLargestPooled = 1024;
+  static constexpr size_t kFirstRefill = 64 << 10;
+  static constexpr size_t kLargestRefill = 1 << 20;
   struct FreePiece {
     FreePiece* next;
   };
@@ -54,7 +56,9 @@ class RecordPool final : public boost::json::memory_resource {
     blocks_.emplace_back(new (std::align_val_t(kGrain)) std::byte[nextBlock_]);
     at_ = blocks_.back().get();
     left_ = nextBlock_;
-    nextBlock_ *= 2;
+    // The first block is sized for the whole parse; later ones hold what the parse outgrew
+    // or what changes add to a kept list, a sale at a time: small, growing to a cap.
+    nextBlock_ = blocks_.size() == 1 ? kFirstRefill : std::min(nextBlock_ * 2, kLargestRefill);
   }
 
   struct AlignedDelete {
