@@ -5,19 +5,14 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { hostHome, startHost } from '../lib/host.mjs';
+import { PAGE_WAITS, hostHome, startHost } from '../lib/host.mjs';
 
 const running = [];
 after(async () => { await Promise.all(running.map((h) => h.close())); });
 
 const PAGE_HELPERS = `
   if (location.pathname !== '/pos/') return;
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-  const until = async (what, test) => {
-    for (let i = 0; i < 600; i++) { const found = await test(); if (found) return found; await sleep(50); }
-    throw new Error('timed out waiting for ' + what);
-  };
-  const core = (name, args) => JSON.parse(window.quovaneCore.call(name, JSON.stringify(args ?? {})));
+  ${PAGE_WAITS}
   const storage = window.quovaneHostStorage ?? localStorage;
   await until('the POS screen', () => document.querySelector('.pos-screen'));
 `;

@@ -5,7 +5,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { hostHome, startHost } from '../lib/host.mjs';
+import { PAGE_WAITS, hostHome, startHost } from '../lib/host.mjs';
 
 const running = [];
 after(async () => { await Promise.all(running.map((h) => h.close())); });
@@ -13,12 +13,7 @@ after(async () => { await Promise.all(running.map((h) => h.close())); });
 // Runs in every page load; the phase survives the reload in session storage.
 const PAGE_SCRIPT = `
   if (location.pathname !== '/pos/') return;
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-  const until = async (what, test) => {
-    for (let i = 0; i < 400; i++) { const found = test(); if (found) return found; await sleep(50); }
-    throw new Error('timed out waiting for ' + what);
-  };
-  const core = (name, args) => JSON.parse(window.quovaneCore.call(name, JSON.stringify(args ?? {})));
+  ${PAGE_WAITS}
   await until('the POS screen', () => document.querySelector('.pos-screen'));
   if (!sessionStorage.getItem('pos-phase')) {
     core('addProduct', { product: { name: 'Masala Tea', sku: 'BEV-01', price: 75, icon: '☕', description: '' } });

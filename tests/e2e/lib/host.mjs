@@ -96,6 +96,19 @@ export function startHost(home, pageScript, { binary = hostBinary, env = {} } = 
 }
 
 /**
+ * Page-script helpers for host tests: `sleep(ms)`, `until(what, test)` (polls `test`, sync or
+ * async, every 50 ms for up to 30 s) and `core(name, args)` (a facade call, parsed).
+ */
+export const PAGE_WAITS = `
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const until = async (what, test) => {
+    for (let i = 0; i < 600; i++) { const found = await test(); if (found) return found; await sleep(50); }
+    throw new Error('timed out waiting for ' + what);
+  };
+  const core = (name, args) => JSON.parse(window.quovaneCore.call(name, JSON.stringify(args ?? {})));
+`;
+
+/**
  * Starts the program with `script` run on the POS page once the core and the screen are up,
  * with `engine` naming the host's storage engine (undefined without one) and `sleep(ms)`.
  */
