@@ -197,13 +197,13 @@ test('the imported template sells at the POS; export and re-import round trip; r
     assert.match(await preview.textContent(), /⚠️ Delete ALL existing products and import only the CSV rows\./);
     const questions = [];
     page.once('dialog', (d) => { questions.push(d.message()); d.dismiss(); });
-    await preview.locator('.cat-modal__foot').getByRole('button', { name: 'Replace All' }).click();
+    await preview.locator('.qv-modal__foot').getByRole('button', { name: 'Replace All' }).click();
     assert.deepEqual(questions, ['This will DELETE all 2 existing products and replace them with 1 from the CSV. Continue?']);
     assert.equal(await page.getByTestId('catalogue-row').count(), 2);
     await settled(page);
     await page.screenshot({ path: artifactPath('catalogue-import-replace.png') });
     page.once('dialog', (d) => d.accept());
-    await preview.locator('.cat-modal__foot').getByRole('button', { name: 'Replace All' }).click();
+    await preview.locator('.qv-modal__foot').getByRole('button', { name: 'Replace All' }).click();
     await message(page).getByText('Replaced — 1 products imported', { exact: true }).waitFor();
     assert.deepEqual((await storedProducts(page)).map((p) => p.name), ['Idli']);
     assert.deepEqual(problems, []);

@@ -2,7 +2,7 @@
 // the choice between merging into the list and replacing it.
 import { useState } from 'preact/hooks';
 import { FileText } from 'lucide-preact';
-import { Modal } from './Modal';
+import { Modal } from '../../shell/Modal';
 import { applyImport, type CatalogueKind, type ImportPreview } from './api';
 
 const SHOWN_ISSUES = 50;
@@ -37,7 +37,7 @@ export function ImportPreviewDialog({ kind, preview, onClose, onApplied }: Impor
       wide
       testId="import-preview"
       title={
-        <span class="cat-modal__title-icon">
+        <span class="qv-modal__title-icon">
           <FileText size={18} aria-hidden="true" /> Import Preview
         </span>
       }

@@ -1,7 +1,7 @@
 // The add / edit dialog of a product or service. It keeps the working copy as typed; the core
 // checks it, writes the record and answers the message.
 import { useMemo, useState } from 'preact/hooks';
-import { Modal } from './Modal';
+import { Modal } from '../../shell/Modal';
 import { editorNotes, saveItem, type CatalogueForm, type CatalogueItem, type CatalogueKind } from './api';
 
 const text = (n: number | undefined) => (n === undefined || n === null ? '' : String(n));
