@@ -36,12 +36,15 @@ export async function posReady(page) {
 
 /**
  * Opens /pos/ in a new context, stores `seed` (products, services, customers, settings)
- * through the core and reloads, so the screen starts from those records.
+ * through the core and reloads, so the screen starts from those records. `timezoneId` sets
+ * the page's local time zone.
  */
-export async function openPos(app, { viewport, colorScheme, seed = CATALOGUE, theme } = {}) {
+export async function openPos(app, { viewport, colorScheme, seed = CATALOGUE, theme, timezoneId, acceptDownloads } = {}) {
   const context = await app.browser.newContext({
     viewport: viewport ?? { width: 1400, height: 860 },
     colorScheme,
+    timezoneId,
+    acceptDownloads,
   });
   if (theme) await context.addInitScript((t) => localStorage.setItem('qv-theme', t), theme);
   const page = await context.newPage();

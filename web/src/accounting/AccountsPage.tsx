@@ -3,6 +3,7 @@
 // The area always opens on the dashboard; the chosen section is not remembered.
 import { useEffect, useState } from 'preact/hooks';
 import { CatalogueScreen } from '../admin/catalogue/CatalogueScreen';
+import { ReportsView } from '../admin/reports/ReportsView';
 import { callCore } from '../platform/core';
 import { Spinner } from '../shell/Loading';
 import { seedDefaultsIfNeeded } from './api';
@@ -13,6 +14,7 @@ import './accounts.css';
 const SCREENS: Partial<Record<SectionId, SectionScreen>> = {
   products: () => <CatalogueScreen kind="products" />,
   services: () => <CatalogueScreen kind="services" />,
+  'sales-reports': () => <ReportsView />,
 };
 
 export default function AccountsPage() {

@@ -90,7 +90,11 @@ export function saveCsv(fileName: string, rows: Rows): Promise<void> {
 
 /** The workbook's bytes; sheet names cut by the core, cells written as given. */
 export async function xlsxBytes(sheets: Sheet[]): Promise<ArrayBuffer> {
-  const model = callCore<{ sheets: Sheet[] }>('xlsxWorkbook', { sheets }).sheets;
+  return workbookBytes(callCore<{ sheets: Sheet[] }>('xlsxWorkbook', { sheets }).sheets);
+}
+
+/** The bytes of a workbook model the core has already built (sheet names cut, cells final). */
+export async function workbookBytes(model: Sheet[]): Promise<ArrayBuffer> {
   const { default: ExcelJS } = await import('exceljs');
   const book = new ExcelJS.Workbook();
   for (const sheet of model) {

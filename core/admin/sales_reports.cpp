@@ -1,0 +1,736 @@
+#include "core/admin/sales_reports.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <unordered_map>
+
+#include "core/export/export.h"
+#include "core/platform/calendar.h"
+#include "core/platform/stored_object.h"
+#include "core/pos/rounding.h"
+
+namespace qv::admin::reports {
+
+namespace json = boost::json;
+
+namespace {
+
+constexpr int64_t kDayMs = 86'400'000;
+constexpr double kTallestBarPx = 80;
+constexpr double kShortestBarPx = 4;
+constexpr size_t kRecentInvoices = 10;
+constexpr size_t kTopBars = 10;
+const char* const kDefaultSymbol = "\u20B9";
+const char* const kDash = "\u2014";
+
+std::string_view trimmed(std::string_view s) {
+  constexpr std::string_view kBlanks = " \t\n\r\f\v";
+  const size_t first = s.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+}
+
+// Lower case for the search: ASCII and the Latin-1 capitals (À–Þ but ×) in UTF-8.
+void appendLower(std::string& out, std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 'A' && c <= 'Z') {
+      out += static_cast<char>(c + 32);
+    } else if (c == 0xC3 && i + 1 < s.size()) {
+      const auto next = static_cast<unsigned char>(s[i + 1]);
+      out += s[i];
+      out += static_cast<char>(next >= 0x80 && next <= 0x9E && next != 0x97 ? next + 0x20 : next);
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+}
+
+std::string lowered(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  appendLower(out, s);
+  return out;
+}
+
+// Searchable texts are joined by a byte no trimmed term holds, so no match spans two fields.
+constexpr char kFieldBreak = '\x01';
+
+std::string_view textOf(const json::object& o, std::string_view name) {
+  const auto* v = o.if_contains(name);
+  return v && v->is_string() ? std::string_view(v->get_string()) : std::string_view();
+}
+
+double numberIn(const json::object& o, std::string_view name) {
+  return platform::numberOf(o.if_contains(name)).value_or(0);
+}
+
+int64_t dayNumber(int year, int month, int day) {
+  return platform::epochMillisOf(year, month, day) / kDayMs;
+}
+
+// Epoch milliseconds of a local wall time: the offset at a first guess, then at the answer,
+// which is how the page's Date resolves local times.
+int64_t localToEpoch(const platform::Clock& clock, int year, int month, int day, int hour = 0, int minute = 0,
+                     int second = 0, int millis = 0) {
+  const int64_t wall = platform::epochMillisOf(year, month, day, hour, minute, second, millis);
+  const auto offsetAt = [&](int64_t instant) {
+    const auto l = clock.toLocal(instant);
+    return platform::epochMillisOf(l.year, l.month, l.day, l.hour, l.minute, l.second, l.millisecond) - instant;
+  };
+  return wall - offsetAt(wall - offsetAt(wall));
+}
+
+bool readDigits(std::string_view s, size_t& i, size_t count, int& out) {
+  if (i + count > s.size()) return false;
+  int value = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const char c = s[i + k];
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  out = value;
+  i += count;
+  return true;
+}
+
+// The instant of an ISO-8601 text: YYYY-MM-DD (UTC), or with THH:MM[:SS[.fff]] and Z, an
+// offset, or nothing (local time).
+std::optional<int64_t> parseIso(std::string_view s, const platform::Clock* clock) {
+  size_t i = 0;
+  int year, month, day, hour = 0, minute = 0, second = 0, millis = 0;
+  if (!readDigits(s, i, 4, year) || i >= s.size() || s[i++] != '-' || !readDigits(s, i, 2, month) ||
+      i >= s.size() || s[i++] != '-' || !readDigits(s, i, 2, day)) {
+    return std::nullopt;
+  }
+  if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  if (i == s.size()) return platform::epochMillisOf(year, month, day);
+  if (s[i] != 'T' && s[i] != 't' && s[i] != ' ') return std::nullopt;
+  ++i;
+  if (!readDigits(s, i, 2, hour) || i >= s.size() || s[i++] != ':' || !readDigits(s, i, 2, minute)) return std::nullopt;
+  if (i < s.size() && s[i] == ':') {
+    ++i;
+    if (!readDigits(s, i, 2, second)) return std::nullopt;
+    if (i < s.size() && s[i] == '.') {
+      ++i;
+      const size_t start = i;
+      while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+      if (i == start) return std::nullopt;
+      const std::string fraction = std::string(s.substr(start, std::min<size_t>(3, i - start))) + "00";
+      millis = std::stoi(fraction.substr(0, 3));
+    }
+  }
+  if (hour > 24 || minute > 59 || second > 59 || (hour == 24 && (minute || second || millis))) return std::nullopt;
+  if (i == s.size()) {
+    if (!clock) return std::nullopt;
+    return localToEpoch(*clock, year, month, day, hour, minute, second, millis);
+  }
+  int64_t offsetMs = 0;
+  if (s[i] == 'Z' || s[i] == 'z') {
+    ++i;
+  } else if (s[i] == '+' || s[i] == '-') {
+    const int sign = s[i++] == '-' ? -1 : 1;
+    int oh, om;
+    if (!readDigits(s, i, 2, oh)) return std::nullopt;
+    if (i < s.size() && s[i] == ':') ++i;
+    if (!readDigits(s, i, 2, om) || oh > 23 || om > 59) return std::nullopt;
+    offsetMs = sign * (oh * 3'600'000LL + om * 60'000LL);
+  } else {
+    return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+  return platform::epochMillisOf(year, month, day, hour, minute, second, millis) - offsetMs;
+}
+
+ReportSale saleFrom(const json::object& o, const platform::Clock& clock) {
+  ReportSale sale;
+  sale.invoice_number = textOf(o, "invoice_number");
+  sale.created_at = textOf(o, "created_at");
+  sale.at = parseIso(sale.created_at, &clock);
+  if (sale.at) {
+    sale.local = clock.toLocal(*sale.at);
+    sale.localDay = dayNumber(sale.local.year, sale.local.month, sale.local.day);
+  }
+  sale.total = numberIn(o, "total");
+  sale.subtotal = numberIn(o, "subtotal");
+  sale.tax_amount = numberIn(o, "tax_amount");
+  sale.tax_rate = numberIn(o, "tax_rate");
+  sale.total_qty = numberIn(o, "total_qty");
+  sale.received = numberIn(o, "received");
+  sale.balance = platform::numberOf(o.if_contains("balance"));
+  const auto* taxOn = o.if_contains("tax_enabled");
+  sale.tax_enabled = taxOn && taxOn->is_bool() && taxOn->get_bool();
+  sale.payment_mode = textOf(o, "payment_mode");
+  if (const auto* c = o.if_contains("customer"); c && c->is_object()) {
+    sale.name = textOf(c->get_object(), "name");
+    sale.phone = textOf(c->get_object(), "phone");
+    sale.address = textOf(c->get_object(), "address");
+  }
+  std::string& hay = sale.haystack;
+  appendLower(hay, sale.invoice_number);
+  hay += kFieldBreak;
+  appendLower(hay, sale.name);
+  hay += kFieldBreak;
+  appendLower(hay, sale.phone);
+  if (const auto* items = o.if_contains("items"); items && items->is_array()) {
+    sale.items.reserve(items->get_array().size());
+    for (const auto& item : items->get_array()) {
+      if (!item.is_object()) continue;
+      const auto& l = item.get_object();
+      ReportLine line{std::string(textOf(l, "name")), std::string(textOf(l, "sku")), std::string(textOf(l, "icon")),
+                      numberIn(l, "price"), numberIn(l, "quantity")};
+      hay += kFieldBreak;
+      appendLower(hay, line.name);
+      hay += kFieldBreak;
+      appendLower(hay, line.sku);
+      sale.items.push_back(std::move(line));
+    }
+  }
+  return sale;
+}
+
+struct Today {
+  platform::LocalDateTime local;
+  int64_t day = 0;  // local day number
+};
+
+Today today(const platform::Clock& clock) {
+  Today t;
+  t.local = clock.toLocal(clock.nowMillis());
+  t.day = dayNumber(t.local.year, t.local.month, t.local.day);
+  return t;
+}
+
+void addTo(PeriodFigures& f, const ReportSale& sale) {
+  ++f.invoices;
+  f.revenue += sale.total;
+  if (sale.payment_mode == "Cash") f.cash += sale.total;
+  if (sale.payment_mode == "UPI") f.upi += sale.total;
+  f.tax += sale.tax_amount;
+  f.items += sale.total_qty;
+}
+
+const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+size_t dayBarCount(Period period) { return period == Period::Today ? 1 : period == Period::Week ? 7 : 30; }
+
+std::vector<Bar> emptyBars(Period period, const Today& now) {
+  std::vector<Bar> bars;
+  if (period == Period::Year) {
+    for (const char* m : kMonths) bars.push_back({m, 0});
+    return bars;
+  }
+  const size_t n = dayBarCount(period);
+  for (size_t i = 0; i < n; ++i) {
+    const auto date = platform::localDateTimeAt((now.day - static_cast<int64_t>(n - 1 - i)) * kDayMs, 0);
+    char label[8];
+    std::snprintf(label, sizeof label, "%02d", date.day);
+    bars.push_back({n <= 7 ? kWeekdays[date.weekday] : label, 0});
+  }
+  return bars;
+}
+
+// ---- name collation: symbols, then digits, then letters (accents and case as tie-breaks) ----
+
+// Latin-1 letters U+00C0–U+00FF folded to their base letter ('\0' for × and ÷).
+constexpr std::string_view kLatin1Base = "aaaaaaaceeeeiiiidnooooo\0ouuuuytsaaaaaaaceeeeiiiidnooooo\0ouuuuyty";
+
+struct NameKey {
+  std::vector<uint32_t> primary;  // class << 24 | base
+  std::vector<uint8_t> secondary;  // accent (raw code) then case: lower before upper
+};
+
+NameKey nameKey(std::string_view s) {
+  NameKey key;
+  for (size_t i = 0; i < s.size();) {
+    uint32_t cp = static_cast<unsigned char>(s[i]);
+    size_t len = cp < 0x80 ? 1 : (cp >> 5) == 6 ? 2 : (cp >> 4) == 14 ? 3 : 4;
+    if (len > 1) {
+      cp &= 0x3F >> (len - 1);
+      for (size_t k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
+    i += len;
+    uint32_t weight;
+    uint8_t tie = 0;
+    if (cp >= '0' && cp <= '9') {
+      weight = (1u << 24) | cp;
+    } else if ((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z')) {
+      weight = (2u << 24) | (cp | 0x20);
+      tie = cp <= 'Z' ? 1 : 0;
+    } else if (cp >= 0xC0 && cp <= 0xFF && kLatin1Base[cp - 0xC0] != '\0') {
+      weight = (2u << 24) | static_cast<uint32_t>(kLatin1Base[cp - 0xC0]);
+      tie = static_cast<uint8_t>(2 + (cp & 0x1F));
+    } else if (cp < 0x80 || (cp >= 0x80 && cp < 0xC0)) {
+      weight = cp;  // blanks, punctuation, symbols
+    } else {
+      weight = (3u << 24) | cp;  // other scripts after Latin
+    }
+    key.primary.push_back(weight);
+    key.secondary.push_back(tie);
+  }
+  return key;
+}
+
+bool nameBefore(const NameKey& a, const NameKey& b) {
+  if (a.primary != b.primary) return a.primary < b.primary;
+  return a.secondary < b.secondary;
+}
+
+json::array barsJson(const std::vector<Bar>& bars) {
+  double largest = 0;
+  for (const auto& b : bars) largest = std::max(largest, b.value);
+  json::array out;
+  for (const auto& b : bars) {
+    out.push_back(json::object{{"label", b.label}, {"value", b.value}, {"height", barHeight(b.value, largest)}});
+  }
+  return out;
+}
+
+json::object card(std::string_view label, std::string value, std::string sub = {}, bool accent = false) {
+  return {{"label", label}, {"value", std::move(value)}, {"sub", std::move(sub)}, {"accent", accent}};
+}
+
+json::object summaryRow(std::string_view label, std::string value, bool strong = false) {
+  return {{"label", label}, {"value", std::move(value)}, {"strong", strong}};
+}
+
+std::string modeTone(std::string_view mode) { return mode == "Cash" ? "success" : "accent"; }
+
+// 5 January 2025 as "5/1/2025".
+std::string shortDate(const ReportSale& sale) {
+  if (!sale.at) return "Invalid Date";
+  char text[24];
+  std::snprintf(text, sizeof text, "%d/%d/%d", sale.local.day, sale.local.month, sale.local.year);
+  return text;
+}
+
+std::string noMatch(std::string_view what, std::string_view search) {
+  return "No " + std::string(what) + " match \u201C" + std::string(search) + "\u201D.";
+}
+
+std::string iconName(const ProductRow& row) {
+  return std::string(trimmed(row.icon + " " + row.name));
+}
+
+// Percent of a whole, as Math.round does it (halves up).
+long roundedPercent(double part, double whole) { return std::lround(std::floor(part / whole * 100 + 0.5)); }
+
+}  // namespace
+
+std::optional<Period> periodFromKey(std::string_view key) {
+  if (key == "today") return Period::Today;
+  if (key == "week") return Period::Week;
+  if (key == "month") return Period::Month;
+  if (key == "year") return Period::Year;
+  return std::nullopt;
+}
+
+std::optional<ProductSort> productSortFromKey(std::string_view key) {
+  if (key == "revenue") return ProductSort::Revenue;
+  if (key == "qty") return ProductSort::Qty;
+  if (key == "name") return ProductSort::Name;
+  return std::nullopt;
+}
+
+std::string_view periodKey(Period period) {
+  switch (period) {
+    case Period::Today: return "today";
+    case Period::Week: return "week";
+    case Period::Month: return "month";
+    case Period::Year: return "year";
+  }
+  return "week";
+}
+
+std::string periodLabel(Period period) {
+  std::string label(periodKey(period));
+  label[0] = static_cast<char>(label[0] - 32);
+  return label;
+}
+
+std::optional<int64_t> parseInstant(std::string_view text) { return parseIso(text, nullptr); }
+
+SalesSnapshot SalesSnapshot::from(const json::array& stored, std::string_view settingsSymbol,
+                                  const platform::Clock& clock) {
+  SalesSnapshot snapshot;
+  snapshot.symbol = settingsSymbol.empty() ? kDefaultSymbol : std::string(settingsSymbol);
+  snapshot.sales.reserve(stored.size());
+  for (const auto& value : stored) {
+    if (value.is_object()) snapshot.sales.push_back(saleFrom(value.get_object(), clock));
+  }
+  return snapshot;
+}
+
+PeriodBounds periodBounds(Period period, const platform::Clock& clock) {
+  const auto now = clock.toLocal(clock.nowMillis());
+  const int64_t midnight = localToEpoch(clock, now.year, now.month, now.day);
+  PeriodBounds b{midnight, midnight + kDayMs};
+  switch (period) {
+    case Period::Today: break;
+    case Period::Week: b.start = midnight - 6 * kDayMs; break;
+    case Period::Month: b.start = localToEpoch(clock, now.year, now.month, 1); break;
+    case Period::Year: b.start = localToEpoch(clock, now.year, 1, 1); break;
+  }
+  return b;
+}
+
+int barHeight(double value, double largest) {
+  if (!(value > 0)) return 0;
+  const double px = std::floor(value / std::max(largest, 1.0) * kTallestBarPx + 0.5);
+  return static_cast<int>(std::max(px, kShortestBarPx));
+}
+
+Overview overview(const SalesSnapshot& snapshot, Period period, const platform::Clock& clock) {
+  const PeriodBounds bounds = periodBounds(period, clock);
+  const Today now = today(clock);
+  Overview o;
+  o.bars = emptyBars(period, now);
+  const auto n = static_cast<int64_t>(o.bars.size());
+  for (size_t i = 0; i < snapshot.sales.size(); ++i) {
+    const ReportSale& sale = snapshot.sales[i];
+    if (period == Period::Year && sale.at && sale.local.year == now.local.year) {
+      o.bars[sale.local.month - 1].value += sale.total;
+    }
+    if (!bounds.contains(sale)) continue;
+    o.invoices.push_back(i);
+    addTo(o.figures, sale);
+    if (period != Period::Year) {
+      const int64_t back = now.day - sale.localDay;
+      if (back >= 0 && back < n) o.bars[n - 1 - back].value += sale.total;
+    }
+  }
+  return o;
+}
+
+ProductAnalysis productAnalysis(const SalesSnapshot& snapshot, Period period, const platform::Clock& clock) {
+  const PeriodBounds bounds = periodBounds(period, clock);
+  ProductAnalysis a;
+  std::unordered_map<std::string_view, size_t> rowOf;
+  for (size_t i = 0; i < snapshot.sales.size(); ++i) {
+    const ReportSale& sale = snapshot.sales[i];
+    if (!bounds.contains(sale)) continue;
+    a.invoices.push_back(i);
+    addTo(a.figures, sale);
+    for (const ReportLine& line : sale.items) {
+      const std::string_view sku = trimmed(line.sku);
+      const std::string_view key = sku.empty() ? std::string_view(line.name) : sku;
+      auto [it, added] = rowOf.try_emplace(key, a.rows.size());
+      if (added) a.rows.push_back({std::string(key), line.name, line.sku, line.icon, 0, 0, 0});
+      ProductRow& row = a.rows[it->second];
+      row.qty += line.quantity;
+      row.revenue = pos::roundMoney(row.revenue + line.amount());
+      ++row.txCount;
+    }
+  }
+  for (size_t r = 0; r < a.rows.size(); ++r) {
+    const ProductRow& row = a.rows[r];
+    a.units += row.qty;
+    if (!a.topSeller || row.qty > a.rows[*a.topSeller].qty) a.topSeller = r;
+    if (!a.topRevenue || row.revenue > a.rows[*a.topRevenue].revenue) a.topRevenue = r;
+  }
+  return a;
+}
+
+std::vector<size_t> sortedRows(const ProductAnalysis& a, ProductSort sort) {
+  std::vector<size_t> order(a.rows.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto& rows = a.rows;
+  switch (sort) {
+    case ProductSort::Revenue:
+      std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return rows[x].revenue > rows[y].revenue; });
+      break;
+    case ProductSort::Qty:
+      std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return rows[x].qty > rows[y].qty; });
+      break;
+    case ProductSort::Name: {
+      std::vector<NameKey> keys;
+      keys.reserve(rows.size());
+      for (const auto& row : rows) keys.push_back(nameKey(row.name));
+      std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return nameBefore(keys[x], keys[y]); });
+      break;
+    }
+  }
+  return order;
+}
+
+std::vector<CustomerGroup> customerGroups(const SalesSnapshot& snapshot) {
+  std::vector<CustomerGroup> groups;
+  std::unordered_map<std::string_view, size_t> groupOf;
+  for (size_t i = 0; i < snapshot.sales.size(); ++i) {
+    const ReportSale& sale = snapshot.sales[i];
+    const std::string_view name = trimmed(sale.name);
+    const std::string_view key = name.empty() ? CustomerGroup::kWalkInKey : name;
+    auto [it, added] = groupOf.try_emplace(key, groups.size());
+    if (added) groups.push_back({std::string(key), sale.name, sale.phone, sale.address, {}, 0, 0});
+    CustomerGroup& g = groups[it->second];
+    g.invoices.push_back(i);
+    g.spent += sale.total;
+    g.due += std::max(sale.balance.value_or(0), 0.0);
+  }
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const CustomerGroup& a, const CustomerGroup& b) { return a.spent > b.spent; });
+  return groups;
+}
+
+// ---- search ----
+
+std::string searchTerm(std::string_view text) { return lowered(trimmed(text)); }
+
+bool invoiceMatches(const ReportSale& sale, std::string_view term) {
+  return term.empty() || sale.haystack.find(term) != std::string::npos;
+}
+
+bool productMatches(const ProductRow& row, std::string_view term) {
+  return term.empty() || lowered(row.name).find(term) != std::string::npos ||
+         lowered(row.sku).find(term) != std::string::npos;
+}
+
+bool groupMatches(const CustomerGroup& g, const SalesSnapshot& snapshot, std::string_view term) {
+  if (term.empty() || lowered(g.name).find(term) != std::string::npos ||
+      lowered(g.phone).find(term) != std::string::npos) {
+    return true;
+  }
+  return std::any_of(g.invoices.begin(), g.invoices.end(),
+                     [&](size_t i) { return invoiceMatches(snapshot.sales[i], term); });
+}
+
+// ---- texts ----
+
+std::string fixed(double value, int decimals) {
+  if (!std::isfinite(value)) return exporting::numberText(value);
+  double magnitude = std::fabs(value);
+  // An exact halfway case at d decimals is an odd multiple of 2^-(d+1); printf would round
+  // it to even, the page away from zero.
+  const double tieScale = std::ldexp(1.0, decimals + 1);
+  const double scaled = magnitude * tieScale;
+  if (scaled == std::floor(scaled) && std::fmod(scaled, 2.0) == 1.0 && magnitude < 1e15) {
+    magnitude = std::nextafter(magnitude, std::numeric_limits<double>::infinity());
+  }
+  char text[400];
+  std::snprintf(text, sizeof text, "%.*f", decimals, magnitude);
+  const bool zero = std::strtod(text, nullptr) == 0;
+  return (value < 0 && !zero ? "-" : "") + std::string(text);
+}
+
+std::string quantityText(double value, int decimals) {
+  if (std::isfinite(value) && value == std::floor(value)) return exporting::numberText(value);
+  return fixed(value, decimals);
+}
+
+std::string money(double value, std::string_view symbol) { return std::string(symbol) + fixed(value, 2); }
+
+std::string dateTimeText(const ReportSale& sale) {
+  if (!sale.at) return {};
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d", sale.local.day, sale.local.month, sale.local.year,
+                sale.local.hour, sale.local.minute);
+  return text;
+}
+
+std::string counted(double count, std::string_view word) {
+  return exporting::numberText(count) + " " + std::string(word) + (count == 1 ? "" : "s");
+}
+
+// ---- views ----
+
+json::object overviewView(const SalesSnapshot& snapshot, Period period, std::string_view search,
+                          const platform::Clock& clock) {
+  const Overview o = overview(snapshot, period, clock);
+  const PeriodFigures& f = o.figures;
+  const std::string& sym = snapshot.symbol;
+  // Sums of quantities kept to 3 decimals: no binary noise in "2.5 items sold".
+  const double items = pos::roundQuantity(f.items);
+
+  json::object view{
+      {"period", periodKey(period)},
+      {"hasInvoices", f.invoices > 0},
+      {"revenue", money(f.revenue, sym)},
+      {"invoicesText", counted(static_cast<double>(f.invoices), "invoice")},
+      {"itemsText", counted(items, "item") + " sold"},
+      {"bars", barsJson(o.bars)},
+      {"cards", json::array{card("Invoices", std::to_string(f.invoices), exporting::numberText(items) + " items"),
+                            card("Revenue", money(f.revenue, sym)), card("Cash", money(f.cash, sym), "", true),
+                            card("UPI", money(f.upi, sym), "", true)}},
+  };
+  if (f.invoices == 0) {
+    view["summary"] = nullptr;
+    view["split"] = nullptr;
+    view["list"] = nullptr;
+    return view;
+  }
+  view["summary"] = json::array{summaryRow("Invoices", std::to_string(f.invoices)),
+                                summaryRow("Items Sold", exporting::numberText(items)),
+                                summaryRow("Tax Collected", money(f.tax, sym)),
+                                summaryRow("Cash Payments", money(f.cash, sym)),
+                                summaryRow("UPI Payments", money(f.upi, sym)),
+                                summaryRow("Total Revenue", money(f.revenue, sym), true)};
+  if (f.revenue > 0 && (f.cash > 0 || f.upi > 0)) {
+    const long cash = roundedPercent(f.cash, f.revenue);
+    const long upi = roundedPercent(f.upi, f.revenue);
+    view["split"] = json::object{{"cashPercent", cash},
+                                 {"cashText", "Cash " + std::to_string(cash) + "%"},
+                                 {"upiText", "UPI " + std::to_string(upi) + "%"}};
+  } else {
+    view["split"] = nullptr;
+  }
+
+  const std::string term = searchTerm(search);
+  json::array rows;
+  for (size_t i : o.invoices) {
+    if (term.empty() && rows.size() == kRecentInvoices) break;
+    const ReportSale& sale = snapshot.sales[i];
+    if (!invoiceMatches(sale, term)) continue;
+    rows.push_back(json::object{{"index", i},
+                                {"invoice", sale.invoice_number},
+                                {"date", shortDate(sale)},
+                                {"customer", sale.name.empty() ? kDash : sale.name},
+                                {"mode", sale.payment_mode},
+                                {"modeTone", modeTone(sale.payment_mode)},
+                                {"total", money(sale.total, sym)}});
+  }
+  const size_t matches = rows.size();
+  view["list"] = json::object{
+      {"title", term.empty() ? std::string("Recent Invoices") : "Search Results (" + std::to_string(matches) + ")"},
+      {"rows", std::move(rows)},
+      {"empty", !term.empty() && matches == 0 ? noMatch("invoices", search) : ""}};
+  return view;
+}
+
+json::object productsView(const SalesSnapshot& snapshot, Period period, ProductSort sort, std::string_view search,
+                          const platform::Clock& clock) {
+  const ProductAnalysis a = productAnalysis(snapshot, period, clock);
+  const std::string& sym = snapshot.symbol;
+  json::object view{{"period", periodKey(period)}, {"hasRows", !a.rows.empty()}};
+  if (a.rows.empty()) return view;
+
+  const auto units = [](double q) { return quantityText(q, 1); };
+  const ProductRow* seller = a.topSeller ? &a.rows[*a.topSeller] : nullptr;
+  const ProductRow* earner = a.topRevenue ? &a.rows[*a.topRevenue] : nullptr;
+  view["cards"] = json::array{
+      card("Unique Products", std::to_string(a.rows.size()), "sold this period"),
+      card("Total Units Sold", units(a.units), "across " + counted(static_cast<double>(a.invoices.size()), "invoice")),
+      card("Top Seller", seller ? iconName(*seller) : kDash, seller ? units(seller->qty) + " units sold" : ""),
+      card("Top Revenue", earner ? money(earner->revenue, sym) : kDash, earner ? earner->name : ""),
+  };
+
+  const std::vector<size_t> byRevenue = sortedRows(a, ProductSort::Revenue);
+  const size_t barCount = std::min(kTopBars, byRevenue.size());
+  json::array bars;
+  for (size_t i = 0; i < barCount; ++i) {
+    const ProductRow& row = a.rows[byRevenue[i]];
+    const double opacity = 0.75 + 0.25 * (1 - static_cast<double>(i) / std::max<double>(barCount - 1.0, 1.0));
+    bars.push_back(json::object{{"label", iconName(row)},
+                                {"width", std::min(std::max(a.share(row), 1.5), 100.0)},
+                                {"opacity", opacity},
+                                {"revenue", money(row.revenue, sym)}});
+  }
+  view["topBars"] = json::object{
+      {"sub", "Top " + std::to_string(barCount) + " products \u00B7 " +
+                  (period == Period::Today ? std::string("today") : "this " + std::string(periodKey(period)))},
+      {"bars", std::move(bars)}};
+
+  const std::string term = searchTerm(search);
+  json::array rows;
+  for (size_t r : sortedRows(a, sort)) {
+    const ProductRow& row = a.rows[r];
+    if (!productMatches(row, term)) continue;
+    const double share = a.share(row);
+    rows.push_back(json::object{{"position", rows.size() + 1},
+                                {"icon", row.icon},
+                                {"name", row.name},
+                                {"sku", row.sku.empty() ? kDash : row.sku},
+                                {"units", units(row.qty)},
+                                {"revenue", money(row.revenue, sym)},
+                                {"average", money(row.revenue / row.qty, sym)},
+                                {"shareWidth", std::min(std::max(share, 0.0), 100.0)},
+                                {"share", fixed(share, 1) + "%"},
+                                {"invoices", row.txCount}});
+  }
+  const bool noRows = rows.empty();
+  json::object breakdown{
+      {"sub", counted(static_cast<double>(a.rows.size()), "product") + " \u00B7 sort by"},
+      {"sort", sort == ProductSort::Revenue ? "revenue" : sort == ProductSort::Qty ? "qty" : "name"},
+      {"rows", std::move(rows)},
+      {"empty", noRows ? noMatch("products", search) : ""},
+  };
+  if (a.rows.size() > 1) {
+    breakdown["footer"] = json::object{{"units", units(a.units)}, {"revenue", money(a.figures.revenue, sym)}};
+  } else {
+    breakdown["footer"] = nullptr;
+  }
+  view["breakdown"] = std::move(breakdown);
+
+  json::array contribution;
+  for (size_t r : byRevenue) {
+    const ProductRow& row = a.rows[r];
+    const double share = a.share(row);
+    contribution.push_back(json::object{{"label", iconName(row)},
+                                        {"units", "\u00D7 " + units(row.qty) + " units"},
+                                        {"revenue", money(row.revenue, sym)},
+                                        {"share", "(" + fixed(share, 1) + "%)"},
+                                        {"width", std::min(std::max(share, 0.0), 100.0)}});
+  }
+  view["contribution"] = std::move(contribution);
+  return view;
+}
+
+json::object ledgerView(const SalesSnapshot& snapshot, std::string_view search) {
+  const std::vector<CustomerGroup> groups = customerGroups(snapshot);
+  const std::string term = searchTerm(search);
+  json::array rows;
+  for (const CustomerGroup& g : groups) {
+    if (!groupMatches(g, snapshot, term)) continue;
+    rows.push_back(json::object{{"key", g.key},
+                                {"name", g.walkIn() ? std::string("Walk-in") : g.name},
+                                {"phone", g.phone},
+                                {"spent", money(g.spent, snapshot.symbol)},
+                                {"count", counted(static_cast<double>(g.invoices.size()), "invoice")}});
+  }
+  std::string empty;
+  if (snapshot.sales.empty()) empty = "No transactions yet";
+  else if (rows.empty()) empty = noMatch("customers", search);
+  return {{"hasGroups", !groups.empty()}, {"groups", std::move(rows)}, {"empty", std::move(empty)}};
+}
+
+json::object invoiceDetail(const SalesSnapshot& snapshot, size_t index) {
+  if (index >= snapshot.sales.size()) return {{"found", false}};
+  const ReportSale& sale = snapshot.sales[index];
+  const std::string& sym = snapshot.symbol;
+  json::value customer = nullptr;
+  if (!sale.name.empty() || !sale.phone.empty()) {
+    customer = json::object{{"name", sale.name}, {"phone", sale.phone}, {"address", sale.address}};
+  }
+  json::array items;
+  for (const ReportLine& line : sale.items) {
+    items.push_back(json::object{{"item", line.icon + " " + line.name},
+                                 {"sku", line.sku.empty() ? kDash : line.sku},
+                                 {"qty", quantityText(line.quantity, 2)},
+                                 {"price", money(line.price, sym)},
+                                 {"amount", money(line.amount(), sym)}});
+  }
+  return {{"found", true}, {"customer", std::move(customer)}, {"items", std::move(items)},
+          {"total", money(sale.total, sym)}};
+}
+
+json::object customerDetail(const SalesSnapshot& snapshot, std::string_view key) {
+  for (const CustomerGroup& g : customerGroups(snapshot)) {
+    if (g.key != key) continue;
+    json::array invoices;
+    for (size_t i : g.invoices) {
+      const ReportSale& sale = snapshot.sales[i];
+      invoices.push_back(json::object{{"invoice", sale.invoice_number},
+                                      {"stamp", dateTimeText(sale)},
+                                      {"mode", sale.payment_mode},
+                                      {"modeTone", modeTone(sale.payment_mode)},
+                                      {"total", money(sale.total, snapshot.symbol)}});
+    }
+    return {{"found", true}, {"phone", g.phone}, {"address", g.address}, {"invoices", std::move(invoices)}};
+  }
+  return {{"found", false}};
+}
+
+}  // namespace qv::admin::reports

@@ -1,0 +1,151 @@
+// The Reports view's figures: revenue, tax and payment split of a period with its bar chart,
+// the product-and-service analysis, and the all-time customer ledger.
+//
+// The view works on a snapshot of the stored sales taken when it opens (or is refreshed):
+// each sale is read once into a compact form with its instant and local calendar time, so
+// every later view or period switch is one pass over plain structs with no clock calls.
+//
+//   auto snapshot = reports::SalesSnapshot::from(storedTransactions, settingsSymbol, clock);
+//   auto view = reports::overviewView(snapshot, Period::Week, "ravi", clock);
+#pragma once
+
+#include <boost/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/platform/services.h"
+
+namespace qv::admin::reports {
+
+enum class Period { Today, Week, Month, Year };
+enum class ProductSort { Revenue, Qty, Name };
+
+std::optional<Period> periodFromKey(std::string_view key);
+std::optional<ProductSort> productSortFromKey(std::string_view key);
+std::string_view periodKey(Period period);
+// The key with a capital first letter: "Today", "Week", "Month", "Year".
+std::string periodLabel(Period period);
+
+struct ReportLine {
+  std::string name, sku, icon;
+  double price = 0, quantity = 0;
+  double amount() const { return price * quantity; }
+};
+
+struct ReportSale {
+  std::string invoice_number;
+  std::string created_at;                // as stored
+  std::optional<int64_t> at;             // the instant; none when created_at does not parse
+  platform::LocalDateTime local;         // local calendar time of `at`
+  int64_t localDay = 0;                  // days since 1970-01-01 of the local date
+  double total = 0, subtotal = 0, tax_amount = 0, tax_rate = 0, total_qty = 0, received = 0;
+  std::optional<double> balance;         // a missing balance counts as 0 where it is summed
+  bool tax_enabled = false;
+  std::string payment_mode;
+  std::string name, phone, address;      // the customer, "" when absent
+  std::vector<ReportLine> items;
+  std::string haystack;                  // lower-cased searchable texts, for the search
+};
+
+struct SalesSnapshot {
+  std::vector<ReportSale> sales;  // stored order: newest first
+  std::string symbol;             // the settings' symbol, or "₹" when empty
+
+  static SalesSnapshot from(const boost::json::array& storedTransactions, std::string_view settingsSymbol,
+                            const platform::Clock& clock);
+};
+
+// ISO-8601 instant as the page's Date parses it (UTC when no offset is written); none when
+// it does not read.
+std::optional<int64_t> parseInstant(std::string_view text);
+
+// Start (inclusive) and end (exclusive) of a period, in epoch milliseconds.
+struct PeriodBounds {
+  int64_t start = 0, end = 0;
+  bool contains(const ReportSale& sale) const { return sale.at && start <= *sale.at && *sale.at < end; }
+};
+PeriodBounds periodBounds(Period period, const platform::Clock& clock);
+
+struct PeriodFigures {
+  size_t invoices = 0;
+  double revenue = 0, cash = 0, upi = 0, tax = 0, items = 0;
+};
+
+struct Bar {
+  std::string label;
+  double value = 0;
+};
+// round(value ÷ max(largest, 1) × 80) px, at least 4 px above 0, none at 0.
+int barHeight(double value, double largest);
+
+struct Overview {
+  std::vector<size_t> invoices;  // indices into the snapshot, stored order
+  PeriodFigures figures;
+  std::vector<Bar> bars;
+};
+Overview overview(const SalesSnapshot& snapshot, Period period, const platform::Clock& clock);
+
+struct ProductRow {
+  std::string key, name, sku, icon;
+  double qty = 0, revenue = 0;  // revenue rounded after each addition
+  int txCount = 0;
+};
+
+struct ProductAnalysis {
+  std::vector<size_t> invoices;
+  PeriodFigures figures;
+  std::vector<ProductRow> rows;  // in the order they were met
+  double units = 0;              // G
+  std::optional<size_t> topSeller, topRevenue;
+  double share(const ProductRow& row) const { return figures.revenue == 0 ? 0 : row.revenue / figures.revenue * 100; }
+};
+ProductAnalysis productAnalysis(const SalesSnapshot& snapshot, Period period, const platform::Clock& clock);
+// Row positions in the chosen order (stable).
+std::vector<size_t> sortedRows(const ProductAnalysis& analysis, ProductSort sort);
+
+struct CustomerGroup {
+  std::string key;  // the trimmed name, or "__walkin__"
+  std::string name, phone, address;
+  std::vector<size_t> invoices;  // stored order
+  double spent = 0, due = 0;
+  bool walkIn() const { return key == kWalkInKey; }
+  static constexpr std::string_view kWalkInKey = "__walkin__";
+};
+// Every customer of all sales, by total spent descending (stable).
+std::vector<CustomerGroup> customerGroups(const SalesSnapshot& snapshot);
+
+// ---- search ----
+// The search text trimmed and lower-cased; empty filters nothing.
+std::string searchTerm(std::string_view text);
+bool invoiceMatches(const ReportSale& sale, std::string_view term);
+bool productMatches(const ProductRow& row, std::string_view term);
+bool groupMatches(const CustomerGroup& group, const SalesSnapshot& snapshot, std::string_view term);
+
+// ---- texts ----
+// Fixed decimals the way the page writes them (exact ties away from zero).
+std::string fixed(double value, int decimals);
+// Unformatted when whole, else with `decimals`.
+std::string quantityText(double value, int decimals);
+// "₹12.50"
+std::string money(double value, std::string_view symbol);
+// Local DD/MM/YYYY HH:MM of a sale; empty when its created_at does not parse.
+std::string dateTimeText(const ReportSale& sale);
+// "1 invoice", "3 invoices"
+std::string counted(double count, std::string_view word);
+
+// ---- what the page draws ----
+boost::json::object overviewView(const SalesSnapshot& snapshot, Period period, std::string_view search,
+                                 const platform::Clock& clock);
+boost::json::object productsView(const SalesSnapshot& snapshot, Period period, ProductSort sort,
+                                 std::string_view search, const platform::Clock& clock);
+boost::json::object ledgerView(const SalesSnapshot& snapshot, std::string_view search);
+// An Overview row's detail: customer line, item table and total.
+boost::json::object invoiceDetail(const SalesSnapshot& snapshot, size_t index);
+// A ledger row's detail: phone, address and every invoice of the group.
+boost::json::object customerDetail(const SalesSnapshot& snapshot, std::string_view key);
+
+}  // namespace qv::admin::reports

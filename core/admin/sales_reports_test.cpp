@@ -1,0 +1,398 @@
+#include "core/admin/sales_reports.h"
+
+#include <gtest/gtest.h>
+
+#include "core/admin/sales_report_exports.h"
+#include "core/platform/calendar.h"
+#include "core/platform/test_services.h"
+#include "core/pos/rounding.h"
+
+namespace qv::admin::reports {
+namespace {
+
+namespace json = boost::json;
+using platform::epochMillisOf;
+
+// Local time is India's (+05:30); "now" is 2026-01-15 10:30 local unless a test moves it.
+struct Fixture {
+  platform::TestServices env;
+  const platform::Clock& clock() { return env.clock; }
+  void setLocalNow(int y, int m, int d, int h, int mi) { env.clock.set(epochMillisOf(y, m, d, h, mi) - 330 * 60'000); }
+};
+
+// An ISO instant of a local (+05:30) wall time.
+std::string localIso(int y, int m, int d, int h, int mi, int s = 0, int ms = 0) {
+  return platform::isoTimestamp(epochMillisOf(y, m, d, h, mi, s, ms) - 330 * 60'000);
+}
+
+json::object line(std::string name, std::string sku, double price, double quantity, std::string icon = "📦") {
+  return {{"name", std::move(name)}, {"sku", std::move(sku)}, {"icon", std::move(icon)},
+          {"price", price},          {"quantity", quantity},  {"kind", "product"}};
+}
+
+struct SaleSpec {
+  std::string invoice;
+  std::string created_at;
+  double total = 100;
+  std::string mode = "Cash";
+  std::string name, phone;
+  json::array items;
+  std::optional<double> balance = 0;
+};
+
+json::object stored(const SaleSpec& s) {
+  json::object o{{"id", s.invoice + "-id"},
+                 {"invoice_number", s.invoice},
+                 {"created_at", s.created_at},
+                 {"items", s.items},
+                 {"subtotal", s.total},
+                 {"tax_enabled", false},
+                 {"tax_rate", 0},
+                 {"tax_amount", 0},
+                 {"total", s.total},
+                 {"received", s.mode == "Pay Later" ? 0 : s.total},
+                 {"total_qty", 1},
+                 {"payment_mode", s.mode},
+                 {"customer", json::object{{"name", s.name}, {"phone", s.phone}, {"address", ""}}}};
+  if (s.balance) o["balance"] = *s.balance;
+  return o;
+}
+
+SalesSnapshot snapshotOf(const std::vector<SaleSpec>& specs, const platform::Clock& clock, std::string symbol = "₹") {
+  json::array list;
+  for (const auto& s : specs) list.push_back(stored(s));
+  return SalesSnapshot::from(list, symbol, clock);
+}
+
+TEST(SalesReportPeriods, MembershipAtTheEdgesOfEachPeriod) {
+  Fixture f;  // Thursday 2026-01-15 10:30 local
+  struct Case {
+    const char* what;
+    std::string created_at;
+    bool today, week, month, year;
+  } cases[] = {
+      {"midnight today", localIso(2026, 1, 15, 0, 0), true, true, true, true},
+      {"last millisecond of today", localIso(2026, 1, 15, 23, 59, 59, 999), true, true, true, true},
+      {"23:59 yesterday", localIso(2026, 1, 14, 23, 59), false, true, true, true},
+      {"after the end of today", localIso(2026, 1, 16, 0, 0), false, false, false, false},
+      {"six days back at midnight", localIso(2026, 1, 9, 0, 0), false, true, true, true},
+      {"seven days back at 23:59", localIso(2026, 1, 8, 23, 59), false, false, true, true},
+      {"first of the month", localIso(2026, 1, 1, 0, 0), false, false, true, true},
+      {"last day of last year", localIso(2025, 12, 31, 23, 59), false, false, false, false},
+      {"unreadable created_at", "yesterday", false, false, false, false},
+      {"written with an offset", "2026-01-15T00:10:00+05:30", true, true, true, true},
+  };
+  for (const auto& c : cases) {
+    const SalesSnapshot s = snapshotOf({{"INV", c.created_at}}, f.clock());
+    const bool expected[] = {c.today, c.week, c.month, c.year};
+    const Period periods[] = {Period::Today, Period::Week, Period::Month, Period::Year};
+    for (int p = 0; p < 4; ++p) {
+      EXPECT_EQ(overview(s, periods[p], f.clock()).figures.invoices, expected[p] ? 1u : 0u)
+          << c.what << " in " << periodKey(periods[p]);
+    }
+  }
+}
+
+TEST(SalesReportPeriods, BarsOfEachPeriod) {
+  Fixture f;
+  f.setLocalNow(2026, 3, 5, 9, 0);  // Thursday the 5th
+  const SalesSnapshot s = snapshotOf({{"A", localIso(2026, 3, 5, 8, 0), 40},
+                                      {"B", localIso(2026, 3, 1, 12, 0), 100},
+                                      {"C", localIso(2026, 2, 28, 12, 0), 70},   // before the month
+                                      {"D", localIso(2026, 3, 6, 0, 0), 30},     // after today
+                                      {"E", localIso(2025, 3, 2, 12, 0), 500}},  // last year
+                                     f.clock());
+
+  const Overview month = overview(s, Period::Month, f.clock());
+  ASSERT_EQ(month.bars.size(), 30u);
+  for (size_t i = 0; i < 25; ++i) EXPECT_EQ(month.bars[i].value, 0) << "bar " << i;
+  EXPECT_EQ(month.bars[24].label, "28");  // 28 February: shown, outside the period
+  EXPECT_EQ(month.bars[25].label, "01");
+  EXPECT_EQ(month.bars[25].value, 100);
+  EXPECT_EQ(month.bars[29].label, "05");
+  EXPECT_EQ(month.bars[29].value, 40);
+
+  const Overview week = overview(s, Period::Week, f.clock());
+  ASSERT_EQ(week.bars.size(), 7u);
+  EXPECT_EQ(week.bars[6].label, "Thu");
+  EXPECT_EQ(week.bars[0].label, "Fri");
+  EXPECT_EQ(week.bars[1].value, 70);  // Saturday 28 February
+  EXPECT_EQ(week.bars[2].value, 100);
+
+  const Overview today = overview(s, Period::Today, f.clock());
+  ASSERT_EQ(today.bars.size(), 1u);
+  EXPECT_EQ(today.bars[0].label, "Thu");
+  EXPECT_EQ(today.bars[0].value, 40);
+
+  // The year's bars count every sale of the year, even one after today.
+  const Overview year = overview(s, Period::Year, f.clock());
+  ASSERT_EQ(year.bars.size(), 12u);
+  EXPECT_EQ(year.bars[0].label, "Jan");
+  EXPECT_EQ(year.bars[1].value, 70);
+  EXPECT_EQ(year.bars[2].value, 170);
+  EXPECT_EQ(year.figures.revenue, 210);  // D is in no period figure
+
+  struct { double value, largest; int px; } heights[] = {
+      {0, 500, 0}, {500, 500, 80}, {1, 500, 4}, {250, 500, 40}, {0.5, 0.5, 40}, {-3, 10, 0}};
+  for (const auto& h : heights) EXPECT_EQ(barHeight(h.value, h.largest), h.px) << h.value << " of " << h.largest;
+}
+
+TEST(SalesReportProducts, RowsKeyedByTrimmedSkuElseName) {
+  Fixture f;
+  const std::string now = localIso(2026, 1, 15, 9, 0);
+  json::array first{line("Tea", "BEV-1", 10, 1), line("Masala Tea", " BEV-1 ", 12, 2), line("Cake", "", 50, 1),
+                    line("Cake", "   ", 40, 1), line("Tea", "", 10, 0.5), line("Tea", "BEV-1", 10, 1)};
+  const SalesSnapshot s = snapshotOf({{"A", now, 200, "Cash", "", "", first}}, f.clock());
+  const ProductAnalysis a = productAnalysis(s, Period::Today, f.clock());
+  struct Row {
+    const char* key;
+    const char* name;
+    double qty, revenue;
+    int txCount;
+  } expected[] = {{"BEV-1", "Tea", 4, 44, 3}, {"Cake", "Cake", 2, 90, 2}, {"Tea", "Tea", 0.5, 5, 1}};
+  ASSERT_EQ(a.rows.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(a.rows[i].key, expected[i].key);
+    EXPECT_EQ(a.rows[i].name, expected[i].name);
+    EXPECT_EQ(a.rows[i].qty, expected[i].qty) << expected[i].key;
+    EXPECT_EQ(a.rows[i].revenue, expected[i].revenue) << expected[i].key;
+    EXPECT_EQ(a.rows[i].txCount, expected[i].txCount) << expected[i].key;
+  }
+  EXPECT_EQ(a.units, 6.5);
+  EXPECT_EQ(*a.topSeller, 0u);
+  EXPECT_EQ(*a.topRevenue, 1u);
+  EXPECT_EQ(sortedRows(a, ProductSort::Revenue), (std::vector<size_t>{1, 0, 2}));
+  EXPECT_EQ(sortedRows(a, ProductSort::Qty), (std::vector<size_t>{0, 1, 2}));
+}
+
+TEST(SalesReportProducts, RevenueRoundedAfterEachAddition) {
+  Fixture f;
+  const std::string now = localIso(2026, 1, 15, 9, 0);
+  struct Case {
+    double price, quantity;
+    int lines;
+    double revenue;  // rounded after each addition
+    double roundedSum;  // what rounding once at the end would give
+  } cases[] = {{0.01, 0.4, 3, 0, 0.01}, {0.01, 0.6, 3, 0.03, 0.02}, {12.5, 2, 3, 75, 75}};
+  for (const auto& c : cases) {
+    json::array items;
+    for (int i = 0; i < c.lines; ++i) items.push_back(line("Bolt", "B", c.price, c.quantity));
+    const SalesSnapshot s = snapshotOf({{"A", now, 1, "Cash", "", "", items}}, f.clock());
+    const ProductAnalysis a = productAnalysis(s, Period::Today, f.clock());
+    ASSERT_EQ(a.rows.size(), 1u);
+    EXPECT_EQ(a.rows[0].revenue, c.revenue) << c.price << " x " << c.quantity;
+    EXPECT_EQ(pos::roundMoney(c.price * c.quantity * c.lines), c.roundedSum);
+  }
+}
+
+TEST(SalesReportProducts, NameOrderFollowsCollationNotBytes) {
+  Fixture f;
+  json::array items{line("banana", "1", 1, 1), line("Apple", "2", 1, 1), line("apple", "3", 1, 1),
+                    line("Éclair", "4", 1, 1), line("10 Cola", "5", 1, 1), line("(Combo)", "6", 1, 1),
+                    line("cherry", "7", 1, 1)};
+  const SalesSnapshot s = snapshotOf({{"A", localIso(2026, 1, 15, 9, 0), 7, "Cash", "", "", items}}, f.clock());
+  const ProductAnalysis a = productAnalysis(s, Period::Today, f.clock());
+  std::vector<std::string> names;
+  for (size_t r : sortedRows(a, ProductSort::Name)) names.push_back(a.rows[r].name);
+  EXPECT_EQ(names, (std::vector<std::string>{"(Combo)", "10 Cola", "apple", "Apple", "banana", "cherry", "Éclair"}));
+}
+
+TEST(SalesReportLedger, GroupsWalkInSpentAndDue) {
+  Fixture f;
+  const std::string t = localIso(2025, 6, 1, 9, 0);  // outside every period: the ledger is all-time
+  const SalesSnapshot s = snapshotOf({{"1", t, 100, "Cash", "Ravi ", "98450", {}, -20.0},
+                                      {"2", t, 250, "Pay Later", " Ravi", "11111", {}, 250.0},
+                                      {"3", t, 40, "UPI", "ravi", "", {}, 0.0},
+                                      {"4", t, 30, "Cash", "", "98765", {}, std::nullopt},
+                                      {"5", t, 20, "Cash", "   ", "", {}, 5.0},
+                                      {"6", t, 10, "Cash", "", "", {}, 0.0}},
+                                     f.clock());
+  const auto groups = customerGroups(s);
+  struct Expected {
+    const char* key;
+    const char* name;
+    const char* phone;
+    size_t invoices;
+    double spent, due;
+  } expected[] = {{"Ravi", "Ravi ", "98450", 2, 350, 250},
+                  {"__walkin__", "", "98765", 3, 60, 5},
+                  {"ravi", "ravi", "", 1, 40, 0}};
+  ASSERT_EQ(groups.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(groups[i].key, expected[i].key);
+    EXPECT_EQ(groups[i].name, expected[i].name);
+    EXPECT_EQ(groups[i].phone, expected[i].phone);
+    EXPECT_EQ(groups[i].invoices.size(), expected[i].invoices);
+    EXPECT_EQ(groups[i].spent, expected[i].spent);
+    EXPECT_EQ(groups[i].due, expected[i].due);
+  }
+  const json::object view = ledgerView(s, "");
+  EXPECT_EQ(view.at("groups").as_array()[1].as_object().at("name"), "Walk-in");
+  EXPECT_EQ(view.at("groups").as_array()[0].as_object().at("count"), "2 invoices");
+  // A group matches by one of its invoices (here an invoice number).
+  const json::object found = ledgerView(s, " 3 ");
+  ASSERT_EQ(found.at("groups").as_array().size(), 1u);
+  EXPECT_EQ(found.at("groups").as_array()[0].as_object().at("key"), "ravi");
+  EXPECT_EQ(ledgerView(s, "Zed").at("empty"), "No customers match \u201CZed\u201D.");
+  EXPECT_EQ(ledgerView(snapshotOf({}, f.clock()), "").at("empty"), "No transactions yet");
+}
+
+TEST(SalesReportViews, SearchNarrowsListsNotFigures) {
+  Fixture f;
+  const std::string now = localIso(2026, 1, 15, 9, 0);
+  const SalesSnapshot s = snapshotOf(
+      {{"INV-2", now, 300, "UPI", "Asha", "", json::array{line("Tea", "ZX-9", 100, 3)}},
+       {"INV-1", now, 200, "Cash", "Ravi", "", json::array{line("Cake", "", 100, 2)}}},
+      f.clock());
+  const json::object all = overviewView(s, Period::Today, "", f.clock());
+  const json::object narrowed = overviewView(s, Period::Today, "  zx-9 ", f.clock());
+  EXPECT_EQ(all.at("list").at("title"), "Recent Invoices");
+  EXPECT_EQ(narrowed.at("list").at("title"), "Search Results (1)");
+  ASSERT_EQ(narrowed.at("list").at("rows").as_array().size(), 1u);
+  EXPECT_EQ(narrowed.at("list").at("rows").as_array()[0].at("invoice"), "INV-2");
+  for (const char* figure : {"revenue", "invoicesText", "itemsText", "cards", "summary", "split", "bars"}) {
+    EXPECT_EQ(all.at(figure), narrowed.at(figure)) << figure;
+  }
+  EXPECT_EQ(all.at("revenue"), "₹500.00");
+  EXPECT_EQ(all.at("split").at("cashText"), "Cash 40%");
+  EXPECT_EQ(all.at("split").at("upiText"), "UPI 60%");
+  EXPECT_EQ(overviewView(s, Period::Today, "nobody", f.clock()).at("list").at("empty"),
+            "No invoices match \u201Cnobody\u201D.");
+
+  const json::object products = productsView(s, Period::Today, ProductSort::Name, "ZX", f.clock());
+  ASSERT_EQ(products.at("breakdown").at("rows").as_array().size(), 1u);
+  EXPECT_EQ(products.at("breakdown").at("rows").as_array()[0].at("position"), 1);
+  EXPECT_EQ(products.at("breakdown").at("sub"), "2 products \u00B7 sort by");
+  EXPECT_EQ(products.at("breakdown").at("footer").at("revenue"), "₹500.00");
+  EXPECT_EQ(products.at("cards"), productsView(s, Period::Today, ProductSort::Name, "", f.clock()).at("cards"));
+}
+
+TEST(SalesReportViews, CardsSplitAndFooterRules) {
+  Fixture f;
+  const std::string now = localIso(2026, 1, 15, 9, 0);
+  // Only Pay Later: revenue without a payment split; one product row: no footer.
+  const SalesSnapshot later = snapshotOf({{"A", now, 90, "Pay Later", "", "", json::array{line("Tea", "", 45, 2)}}},
+                                         f.clock());
+  const json::object o = overviewView(later, Period::Today, "", f.clock());
+  EXPECT_EQ(o.at("revenue"), "₹90.00");
+  EXPECT_TRUE(o.at("split").is_null());
+  EXPECT_EQ(o.at("invoicesText"), "1 invoice");
+  EXPECT_EQ(o.at("cards").as_array()[2].at("value"), "₹0.00");
+  const json::object p = productsView(later, Period::Today, ProductSort::Revenue, "", f.clock());
+  EXPECT_TRUE(p.at("breakdown").at("footer").is_null());
+  EXPECT_EQ(p.at("topBars").at("sub"), "Top 1 products \u00B7 today");
+  EXPECT_EQ(p.at("cards").as_array()[2].at("value"), "📦 Tea");
+  EXPECT_EQ(p.at("cards").as_array()[2].at("sub"), "2 units sold");
+  EXPECT_EQ(p.at("cards").as_array()[1].at("sub"), "across 1 invoice");
+
+  const json::object none = overviewView(later, Period::Week, "", f.clock());
+  EXPECT_EQ(productsView(snapshotOf({}, f.clock()), Period::Week, ProductSort::Revenue, "", f.clock()).at("hasRows"),
+            false);
+  EXPECT_EQ(none.at("hasInvoices"), true);  // today lies in the week
+}
+
+TEST(SalesReportTexts, FixedDecimalsRoundTiesAwayFromZero) {
+  struct { double value; int decimals; const char* text; } cases[] = {
+      {0.125, 2, "0.13"}, {0.25, 1, "0.3"}, {1.005, 2, "1.00"}, {2.5, 0, "3"}, {-0.125, 2, "-0.13"},
+      {-0.001, 2, "0.00"}, {1234.5, 2, "1234.50"}};
+  for (const auto& c : cases) EXPECT_EQ(fixed(c.value, c.decimals), c.text) << c.value;
+  EXPECT_EQ(quantityText(3, 1), "3");
+  EXPECT_EQ(quantityText(2.25, 1), "2.3");
+  EXPECT_EQ(counted(2.5, "item"), "2.5 items");
+}
+
+// ---- exports ----
+
+std::vector<std::string> texts(const json::object& pdf) {
+  std::vector<std::string> out;
+  for (const auto& op : pdf.at("ops").as_array()) {
+    if (op.at("op") == "text") out.emplace_back(op.at("text").as_string());
+    if (op.at("op") == "page") out.emplace_back("<page>");
+  }
+  return out;
+}
+
+TEST(SalesReportExports, BillingPdfBreaksPagesWithinLinesAndNeverBeforeTax) {
+  Fixture f;
+  const std::string now = localIso(2026, 1, 15, 9, 5);
+  std::vector<SaleSpec> specs;
+  for (int i = 0; i < 40; ++i) {
+    json::array items;
+    for (int k = 0; k < 4; ++k) items.push_back(line("Item " + std::to_string(k), k ? "S" : "", 10, 1.5));
+    specs.push_back({"INV-" + std::to_string(i), now, 60, "Cash", i % 2 ? "राम" : "", "", items});
+  }
+  json::array list;
+  for (auto& s : specs) {
+    json::object o = stored(s);
+    o["tax_enabled"] = true;
+    o["tax_rate"] = 5;
+    o["tax_amount"] = 3;
+    list.push_back(o);
+  }
+  const SalesSnapshot s = SalesSnapshot::from(list, "₹", f.clock());
+  const json::object pdf = billingReportPdf(s, Period::Today, "15/1/2026, 10:30:00\u202Fam", f.clock());
+  const auto t = texts(pdf);
+  EXPECT_EQ(t[0], "Billing Report");
+  EXPECT_EQ(t[1], "Period: Today  |  Generated: 15/1/2026, 10:30:00 am");
+  EXPECT_EQ(t[5], "Revenue");
+  EXPECT_EQ(t[6], "Rs.2400.00");  // Revenue, "Rs." straight before the number
+  // Every tax line directly follows a line (or a page break inside the lines), never a
+  // break of its own; lines of one invoice may continue on the next page.
+  bool sawBreakInsideLines = false;
+  for (size_t i = 1; i + 1 < t.size(); ++i) {
+    if (t[i] == "  Tax (5%)") {
+      EXPECT_NE(t[i - 1], "<page>");
+    }
+    if (t[i] == "<page>" && t[i + 1].rfind("  Item", 0) == 0) sawBreakInsideLines = true;
+  }
+  EXPECT_TRUE(sawBreakInsideLines);
+  EXPECT_NE(std::find(t.begin(), t.end(), "  Item 1 [S]"), t.end());
+  EXPECT_NE(std::find(t.begin(), t.end(), "Qty: 1.50  @Rs.10.00"), t.end());
+  EXPECT_NE(std::find(t.begin(), t.end(), "Rs.15.00"), t.end());
+  EXPECT_NE(std::find(t.begin(), t.end(), "???"), t.end());  // a Devanagari name is made safe
+}
+
+TEST(SalesReportExports, WorkbooksCarryPlainNumbersAndFileNames) {
+  Fixture f;
+  f.setLocalNow(2026, 1, 15, 2, 0);  // 02:00 in India is still the 14th in UTC
+  const std::string now = localIso(2026, 1, 15, 1, 0);
+  const SalesSnapshot s = snapshotOf(
+      {{"INV-2", now, 35.5, "UPI", "Asha", "98", json::array{line("Tea", "T", 2.5, 0.125)}, 12.0},
+       {"INV-1", now, 20, "Cash", "", "", json::array{line("Cake", "", 20, 1)}, std::nullopt}},
+      f.clock());
+  const auto name = [&](ReportFile file, FileFormat format) {
+    return exportFileName({file, format, Period::Month, ""}, f.clock());
+  };
+  EXPECT_EQ(name(ReportFile::Billing, FileFormat::Pdf), "billing-report-month.pdf");
+  EXPECT_EQ(name(ReportFile::Products, FileFormat::Xlsx), "product-report-month.xlsx");
+  EXPECT_EQ(name(ReportFile::Ledger, FileFormat::Pdf), "customer-ledger-2026-01-14.pdf");
+
+  const json::array billing = billingReportWorkbook(s, Period::Today, f.clock());
+  ASSERT_EQ(billing.size(), 3u);
+  EXPECT_EQ(billing[0].at("rows").as_array()[4], (json::array{"Revenue", 55.5}));
+  EXPECT_EQ(billing[1].at("rows").as_array()[1],
+            (json::array{"INV-2", "15/01/2026 01:00", "Asha", "98", 1, 35.5, 0, 35.5, "UPI"}));
+  EXPECT_EQ(billing[2].at("name"), "Line Items");
+  EXPECT_EQ(billing[2].at("rows").as_array()[1].as_array()[6], 0.31);  // 0.3125 rounded to 2 decimals
+
+  const json::array products = productReportWorkbook(s, Period::Today, f.clock());
+  const auto& rows = products[1].at("rows").as_array();
+  EXPECT_EQ(rows[1], (json::array{"Cake", "", 1, 20, 20, 36.04, 1}));
+  EXPECT_EQ(rows[2], (json::array{"Tea", "T", 0.125, 0.31, 2.48, 0.56, 1}));
+  EXPECT_EQ(rows.back(), (json::array{"TOTAL", "", 1.125, 55.5, "", 100, ""}));
+  EXPECT_EQ(products[2].at("rows").as_array()[2].as_array()[7], "");
+
+  const json::array ledger = customerLedgerWorkbook(s);
+  EXPECT_EQ(ledger[0].at("rows").as_array()[3],
+            (json::array{"Asha", "98", "", 1, 35.5, 12, "15/01/2026 01:00"}));
+  EXPECT_EQ(ledger[0].at("rows").as_array()[4].as_array()[0], "Walk-in");
+  EXPECT_TRUE(ledger[1].at("rows").as_array()[2].as_array()[9].is_null());  // no stored balance
+
+  const auto ledgerText = texts(customerLedgerPdf(s, "now"));
+  EXPECT_EQ(ledgerText[1], "2 customers  \u00B7  Generated: now");
+  EXPECT_NE(std::find(ledgerText.begin(), ledgerText.end(), "Invoices: 1    Total: Rs.35.50    Due: Rs.12.00"),
+            ledgerText.end());
+}
+
+}  // namespace
+}  // namespace qv::admin::reports

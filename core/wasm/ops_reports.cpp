@@ -1,0 +1,98 @@
+// Facade operations of the Reports view. `reportsOpen` takes the snapshot of the stored sales
+// and the currency symbol (again on refresh); every other operation works on that snapshot,
+// so switching views and periods never rereads or decrypts the sales list.
+//
+//   reportsOpen {}                                   -> {count}
+//   reportsView {view, period, sort, search}         -> the view's figures and rows
+//   reportsInvoice {index}                           -> an Overview row's detail
+//   reportsCustomer {key}                            -> a Ledger row's detail
+//   reportsExport {file, format, period, generated}  -> {fileName, pdf | sheets}
+//   reportsClose {}                                  -> releases the snapshot
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "core/admin/sales_report_exports.h"
+#include "core/admin/sales_reports.h"
+#include "core/pos/store.h"
+#include "core/wasm/operations.h"
+#include "core/wasm/services.h"
+
+namespace qv::wasm {
+namespace {
+
+namespace json = boost::json;
+namespace reports = admin::reports;
+
+std::optional<reports::SalesSnapshot>& snapshotSlot() {
+  static std::optional<reports::SalesSnapshot> snapshot;
+  return snapshot;
+}
+
+const reports::SalesSnapshot& openedSnapshot() {
+  auto& slot = snapshotSlot();
+  if (!slot) throw std::logic_error("the reports are not open");
+  return *slot;
+}
+
+std::string textArg(const json::value& args, const char* name) {
+  const auto* o = args.if_object();
+  const auto* v = o ? o->if_contains(name) : nullptr;
+  return v && v->is_string() ? std::string(v->get_string()) : std::string();
+}
+
+reports::Period periodArg(const json::value& args) {
+  return reports::periodFromKey(textArg(args, "period")).value_or(reports::Period::Week);
+}
+
+}  // namespace
+
+QV_OPERATION(reportsOpen) {
+  std::shared_ptr<const json::value> stored = recordStore().readJson(pos::keys::kTransactions);
+  static const json::array kNone;
+  const json::array& list = stored && stored->is_array() ? stored->get_array() : kNone;
+  const std::string symbol = pos::PosStore(recordStore()).getAppSettings().currency_symbol;
+  snapshotSlot() = reports::SalesSnapshot::from(list, symbol, services().clock);
+  return json::object{{"count", snapshotSlot()->sales.size()}, {"symbol", snapshotSlot()->symbol}};
+}
+
+QV_OPERATION(reportsClose) {
+  snapshotSlot().reset();
+  return json::object{{"ok", true}};
+}
+
+QV_OPERATION(reportsView) {
+  const auto& snapshot = openedSnapshot();
+  const std::string view = textArg(args, "view");
+  const std::string search = textArg(args, "search");
+  if (view == "ledger") return reports::ledgerView(snapshot, search);
+  if (view == "products") {
+    const auto sort = reports::productSortFromKey(textArg(args, "sort")).value_or(reports::ProductSort::Revenue);
+    return reports::productsView(snapshot, periodArg(args), sort, search, services().clock);
+  }
+  return reports::overviewView(snapshot, periodArg(args), search, services().clock);
+}
+
+QV_OPERATION(reportsInvoice) {
+  const auto* o = args.if_object();
+  const auto* index = o ? o->if_contains("index") : nullptr;
+  const double at = index && index->is_number() ? index->to_number<double>() : -1;
+  if (at < 0) return json::object{{"found", false}};
+  return reports::invoiceDetail(openedSnapshot(), static_cast<size_t>(at));
+}
+
+QV_OPERATION(reportsCustomer) { return reports::customerDetail(openedSnapshot(), textArg(args, "key")); }
+
+QV_OPERATION(reportsExport) {
+  reports::ExportRequest request;
+  const std::string file = textArg(args, "file");
+  request.file = file == "ledger"     ? reports::ReportFile::Ledger
+                 : file == "products" ? reports::ReportFile::Products
+                                      : reports::ReportFile::Billing;
+  request.format = textArg(args, "format") == "xlsx" ? reports::FileFormat::Xlsx : reports::FileFormat::Pdf;
+  request.period = periodArg(args);
+  request.generated = textArg(args, "generated");
+  return reports::buildExport(openedSnapshot(), request, services().clock);
+}
+
+}  // namespace qv::wasm
