@@ -9,7 +9,7 @@
 // as the desktop host gives it its SQLite one.
 import { openApp } from '../e2e/lib/browser.mjs';
 
-const SIZES = [1000, 10000];
+const SIZES = (process.env.QV_REPORT_SIZES ?? '1000,10000').split(',').map(Number);
 const RUNS = 5;
 const TARGETS = { view: 150, period: 50, export: 1000 };
 
@@ -64,6 +64,10 @@ function storeSales(count) {
 function clickUntilPainted(label) {
   return new Promise((resolve) => {
     const button = [...document.querySelectorAll('.rp-bar button')].find((b) => b.textContent.trim() === label);
+    if (button.classList.contains('is-on')) {
+      resolve(0);
+      return;
+    }
     const start = performance.now();
     const watcher = new MutationObserver(() => {
       watcher.disconnect();
@@ -108,6 +112,8 @@ try {
     const context = await app.browser.newContext({ viewport: { width: 1400, height: 860 } });
     await context.addInitScript(memoryEngine, stored.entries);
     const page = await context.newPage();
+    page.on('crash', () => console.error('the page crashed'));
+    page.on('pageerror', (e) => console.error(`page error: ${e.message}`));
     // Opening the page: the core loads, reads and decrypts the sales, takes the snapshot and
     // paints Overview (the page's clock starts at navigation).
     await page.goto(`${app.origin}/reports/`);
