@@ -212,7 +212,50 @@ void append(Writer& out, const boost::json::value& v) {
   }
 }
 
+// As JSON.stringify(v, null, step) lays it out: members and elements one per line, indented
+// by `step` spaces a level, ": " after names, empty lists and objects as [] and {}.
+void appendIndented(Writer& out, const boost::json::value& v, int step, int depth) {
+  const auto newline = [&](int level) {
+    out.put('\n');
+    const size_t n = static_cast<size_t>(step) * static_cast<size_t>(level);
+    std::memset(out.room(n), ' ', n);
+    out.advance(n);
+  };
+  if (const auto* array = v.if_array(); array && !array->empty()) {
+    out.put('[');
+    bool first = true;
+    for (const auto& element : *array) {
+      if (!first) out.put(',');
+      first = false;
+      newline(depth + 1);
+      appendIndented(out, element, step, depth + 1);
+    }
+    newline(depth);
+    out.put(']');
+  } else if (const auto* object = v.if_object(); object && !object->empty()) {
+    out.put('{');
+    bool first = true;
+    for (const auto& member : *object) {
+      if (!first) out.put(',');
+      first = false;
+      newline(depth + 1);
+      appendString(out, member.key());
+      out.put(": ");
+      appendIndented(out, member.value(), step, depth + 1);
+    }
+    newline(depth);
+    out.put('}');
+  } else {
+    append(out, v);
+  }
+}
+
 }  // namespace
+
+void appendIndentedJsonText(std::string& out, const boost::json::value& v, int step, int depth) {
+  Writer writer(out);
+  appendIndented(writer, v, step, depth);
+}
 
 void appendJsonText(std::string& out, const boost::json::value& v) {
   Writer writer(out);

@@ -13,5 +13,9 @@ namespace qv::platform {
 // `sizeHint`: the expected length (say, the previous text of the same record), reserved ahead.
 std::string toJsonText(const boost::json::value& v, size_t sizeHint = 0);
 void appendJsonText(std::string& out, const boost::json::value& v);
+// The layout of JSON.stringify(v, null, step), for files people read. `depth`: the nesting
+// level `v` sits at when it is written inside a larger document.
+void appendIndentedJsonText(std::string& out, const boost::json::value& v, int step = 2,
+                            int depth = 0);
 
 }  // namespace qv::platform

@@ -52,5 +52,17 @@ TEST(JsonText, AppendsAfterWhatIsThere) {
   EXPECT_EQ(out, R"(QV1:[{"a":"x"},2])");
 }
 
+TEST(JsonText, IndentedAsTheTwoSpaceLayoutOfThePage) {
+  // JSON.stringify(value, null, 2) of the same values.
+  const auto value = boost::json::parse(R"({"a":[],"b":{},"c":[1,{"d":"x\n","e":[null]}],"f":0.1})");
+  std::string out;
+  appendIndentedJsonText(out, value);
+  EXPECT_EQ(out, "{\n  \"a\": [],\n  \"b\": {},\n  \"c\": [\n    1,\n    {\n      \"d\": \"x\\n\",\n"
+                 "      \"e\": [\n        null\n      ]\n    }\n  ],\n  \"f\": 0.1\n}");
+  out = "x";
+  appendIndentedJsonText(out, boost::json::parse("[true]"), 2, 1);  // nested one level down
+  EXPECT_EQ(out, "x[\n    true\n  ]");
+}
+
 }  // namespace
 }  // namespace qv::platform

@@ -2,6 +2,15 @@
 
 namespace qv::storage {
 
+// Keys beyond the POS, accounting and messaging records:
+//   qv_backup_<ms>         internal snapshots (storage/snapshots.h): reclaiming, written
+//                          without telling the mirror, never kept in the store's cache
+//   qv_auto_backup_status  outcome of the automatic backup files (storage/auto_backup.h):
+//                          {last_success_at, last_success_path, last_failure_at,
+//                          last_failure_reason}; reclaiming, written without telling the
+//                          mirror (it travels with the next save). A record of its own, not
+//                          a settings member, so the Settings panel's whole-record saves of
+//                          the application settings never overwrite it with an older copy.
 AccessProfile profileFor(std::string_view key) {
   if (key.starts_with("qv_acc_")) return AccessProfile::Dropping;  // the accounting book
   if (key.starts_with("qv_msg_")) return AccessProfile::Strict;    // messaging channel secrets

@@ -17,6 +17,7 @@ inline constexpr std::string_view kProgramPrefix = "qv";
 inline constexpr std::string_view kBackupPrefix = "qv_backup_";
 inline constexpr std::string_view kDeviceIdCache = "qv__device_mid";
 inline constexpr std::string_view kTheme = "qv-theme";
+inline constexpr std::string_view kAutoBackupStatus = "qv_auto_backup_status";
 inline constexpr std::string_view kAdminSession = "qv_admin_session";  // session storage
 }  // namespace keys
 

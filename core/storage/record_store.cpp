@@ -34,7 +34,8 @@ RecordStore::Pending* RecordStore::pendingFor(std::string_view key) {
 }
 
 void RecordStore::remember(std::string_view key, std::string candidates, Decrypted value) {
-  if (!cacheEnabled_) return;
+  // Snapshots are written once and read back rarely: keeping megabytes of each is waste.
+  if (!cacheEnabled_ || isInternalSnapshotKey(key)) return;
   auto& entry = cache_[std::string(key)];
   entry.stored.swap(stored_);  // no copy of a megabyte text; the old buffer is reused
   entry.candidates = std::move(candidates);
@@ -336,15 +337,41 @@ WriteBatch::~WriteBatch() {
   if (--store_.batchDepth_ == 0) store_.pending_.clear();
 }
 
-BatchResult WriteBatch::commit() {
+BatchResult WriteBatch::commit() { return write(false); }
+
+BatchResult WriteBatch::commitAllOrNothing() { return write(true); }
+
+BatchResult WriteBatch::write(bool allOrNothing) {
   done_ = true;
   if (--store_.batchDepth_ > 0) return {};  // the outermost batch writes
   auto pending = std::move(store_.pending_);
   store_.pending_.clear();
   if (store_.batchAbandoned_) return {false, {}};
+  auto& local = store_.services_.local;
+  // The stored texts as they were, for putting back: nothing = the key was absent.
+  std::vector<std::pair<std::string, std::optional<std::string>>> before;
+  const auto putBack = [&] {
+    for (auto it = before.rbegin(); it != before.rend(); ++it) {
+      const auto& [key, text] = *it;
+      store_.cache_.erase(key);
+      const platform::SetResult restored = text ? local.setItem(key, *text) : local.removeItem(key);
+      if (!restored.ok()) {
+        store_.services_.log.write(LogLevel::Error,
+                                   "[storage] could not put back the earlier value of " + key +
+                                       ": " + restored.error);
+      }
+    }
+  };
   for (auto& p : pending) {
+    if (allOrNothing) before.emplace_back(p.key, local.getItem(p.key));
     if (p.text) {
-      if (!store_.writeNow(p.key, std::move(p.text), std::move(p.parsed))) return {false, p.key};
+      if (!store_.writeNow(p.key, std::move(p.text), std::move(p.parsed))) {
+        if (allOrNothing) {
+          before.pop_back();  // a refused write left this key as it was
+          putBack();
+        }
+        return {false, p.key};
+      }
     } else {
       store_.removeRecord(p.key);
     }

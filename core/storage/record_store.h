@@ -155,8 +155,13 @@ class WriteBatch {
 
   // Writes the pending keys in order and stops at the first failure.
   [[nodiscard]] BatchResult commit();
+  // Writes the pending keys in order; when one fails, every key written before it gets its
+  // earlier stored text back (or is removed again), so storage holds all or none of them.
+  [[nodiscard]] BatchResult commitAllOrNothing();
 
  private:
+  BatchResult write(bool allOrNothing);
+
   RecordStore& store_;
   bool done_ = false;
 };

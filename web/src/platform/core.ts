@@ -16,6 +16,8 @@ export interface CoreModule {
   /** A core buffer of `size` bytes for storageRestoreFromInput. */
   storageInputView(size: number): Uint8Array;
   storageRestoreFromInput(length: number): boolean;
+  /** The automatic backup file's text as of now, as bytes in core memory (until the next call). */
+  autoBackupFileView(): Uint8Array;
 }
 
 /**

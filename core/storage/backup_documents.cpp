@@ -1,0 +1,78 @@
+#include "core/storage/backup_documents.h"
+
+#include <boost/json.hpp>
+
+#include "build_config.h"
+#include "core/accounting/records.h"
+#include "core/accounting/store.h"
+#include "core/platform/calendar.h"
+#include "core/platform/json_text.h"
+#include "core/pos/store.h"
+
+namespace qv::storage {
+namespace json = boost::json;
+
+namespace {
+
+std::shared_ptr<const json::value> owned(json::value value) {
+  return std::make_shared<const json::value>(std::move(value));
+}
+
+// "name": written as JSON text, with `separator` after the colon.
+void appendName(std::string& out, std::string_view name, std::string_view separator) {
+  platform::appendJsonText(out, json::string(name));
+  out += ':';
+  out += separator;
+}
+
+}  // namespace
+
+std::shared_ptr<const json::value> BackupDocuments::currentValue(std::string_view key) {
+  pos::PosStore pos(records_);
+  if (key == pos::keys::kAppSettings) return owned(pos.getAppSettingsJson());
+  if (key == pos::keys::kReceiptConfig) return owned(pos.getReceiptConfigJson());
+  if (key == pos::keys::kTaxSettings) return owned(pos.getTaxSettingsJson());
+  if (key == pos::keys::kInvoiceConfig) return owned(pos.getInvoiceConfigJson());
+  if (key == accounting::ACC_SETTINGS_KEY) {
+    return owned(accounting::toJson(accounting::AccountingStore(records_).getAccountingSettings()));
+  }
+  auto stored = records_.readJson(key);
+  if (key == keys::kAdminCredentials) {
+    if (stored && stored->is_object()) return stored;
+    // Nothing stored: the sign-in runs on the default credentials, and so does a restore.
+    return owned(json::object{{"username", "admin"},
+                              {"password", std::string(build_config::default_admin_password)}});
+  }
+  if (stored && stored->is_array()) return stored;
+  return owned(json::array());
+}
+
+void BackupDocuments::writeSnapshotDocument(std::string& out, int64_t nowMillis) {
+  out.clear();
+  out += "{\"timestamp\":";
+  platform::appendJsonText(out, json::string(platform::isoTimestamp(nowMillis)));
+  for (const auto& member : kSnapshotMembers) {
+    out += ',';
+    appendName(out, member.name, "");
+    platform::appendJsonText(out, *currentValue(member.key));
+  }
+  out += '}';
+}
+
+void BackupDocuments::writeBackupFile(std::string& out, int64_t nowMillis) {
+  out.clear();
+  out += "{\n  ";
+  appendName(out, "timestamp", " ");
+  platform::appendJsonText(out, json::string(platform::isoTimestamp(nowMillis)));
+  out += ",\n  ";
+  appendName(out, "schema", " ");
+  platform::appendJsonText(out, json::string(kBackupSchema));
+  for (const auto& member : kBackupFileMembers) {
+    out += ",\n  ";
+    appendName(out, member.name, " ");
+    platform::appendIndentedJsonText(out, *currentValue(member.key), 2, 1);
+  }
+  out += "\n}";
+}
+
+}  // namespace qv::storage

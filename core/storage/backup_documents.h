@@ -1,0 +1,86 @@
+// The two documents the backups write from the current records: the internal snapshot
+// (compact JSON, stored encrypted under a qv_backup_ key) and the automatic backup file
+// (2-space indented JSON, written plain to a folder the administrator chose).
+//
+// Members are read through their owners' readers: settings as the defaults overlaid with
+// what is stored, lists as stored (an empty list when absent or unreadable).
+//
+//   std::string text;
+//   storage::BackupDocuments(records).writeSnapshotDocument(text, clock.nowMillis());
+#pragma once
+
+#include <boost/json/value.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/storage/record_store.h"
+
+namespace qv::storage {
+
+namespace keys {
+inline constexpr std::string_view kAdminCredentials = "qv_admin_auth";
+}  // namespace keys
+
+inline constexpr std::string_view kBackupSchema = "quovane-backup-v2";
+
+// A member of the documents and the storage key it is read from and restored into.
+struct BackupMember {
+  std::string_view name;
+  std::string_view key;
+};
+
+// The snapshot document's members after `timestamp`, in order.
+inline constexpr std::array<BackupMember, 13> kSnapshotMembers{{
+    {"app_settings", "qv_ticket_settings"},
+    {"pos_products", "qv_pos_products"},
+    {"pos_services", "qv_pos_services"},
+    {"pos_transactions", "qv_pos_transactions"},
+    {"customers", "qv_pos_customers"},
+    {"receipt_config", "qv_pos_receipt_config"},
+    {"tax_settings", "qv_tax_settings"},
+    {"invoice_config", "qv_pos_invoice_config"},
+    {"credentials", keys::kAdminCredentials},
+    {"acc_groups", "qv_acc_groups"},
+    {"acc_ledgers", "qv_acc_ledgers"},
+    {"acc_vouchers", "qv_acc_vouchers"},
+    {"acc_settings", "qv_acc_settings"},
+}};
+
+// The backup file's members after `timestamp` and `schema`, in order. No credentials and no
+// numbering configuration: the file lies in a folder anyone at the machine may read.
+inline constexpr std::array<BackupMember, 12> kBackupFileMembers{{
+    {"app_settings", "qv_ticket_settings"},
+    {"pos_products", "qv_pos_products"},
+    {"pos_services", "qv_pos_services"},
+    {"pos_transactions", "qv_pos_transactions"},
+    {"pos_bookings", "qv_pos_drafts"},
+    {"customers", "qv_pos_customers"},
+    {"receipt_config", "qv_pos_receipt_config"},
+    {"tax_settings", "qv_tax_settings"},
+    {"acc_groups", "qv_acc_groups"},
+    {"acc_ledgers", "qv_acc_ledgers"},
+    {"acc_vouchers", "qv_acc_vouchers"},
+    {"acc_settings", "qv_acc_settings"},
+}};
+
+class BackupDocuments {
+ public:
+  explicit BackupDocuments(RecordStore& records) : records_(records) {}
+
+  // Replaces `out` with the snapshot document's compact JSON text.
+  void writeSnapshotDocument(std::string& out, int64_t nowMillis);
+  // Replaces `out` with the backup file's text (JSON indented by 2 spaces).
+  void writeBackupFile(std::string& out, int64_t nowMillis);
+
+  // The current value of the record stored under `key`, as its owner reads it.
+  std::shared_ptr<const boost::json::value> currentValue(std::string_view key);
+
+ private:
+  RecordStore& records_;
+};
+
+}  // namespace qv::storage

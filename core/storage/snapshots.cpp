@@ -1,0 +1,118 @@
+#include "core/storage/snapshots.h"
+
+#include <boost/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "core/platform/calendar.h"
+#include "core/storage/backup_documents.h"
+#include "core/storage/key_catalogue.h"
+#include "core/storage/record_parse.h"
+
+namespace qv::storage {
+namespace json = boost::json;
+
+namespace {
+
+// What the page's own truth test keeps: null, false, 0 and empty text count as "not there";
+// an empty list or object is there and is restored.
+bool present(const json::value* value) {
+  if (value == nullptr) return false;
+  switch (value->kind()) {
+    case json::kind::null: return false;
+    case json::kind::bool_: return value->get_bool();
+    case json::kind::int64: return value->get_int64() != 0;
+    case json::kind::uint64: return value->get_uint64() != 0;
+    case json::kind::double_: return value->get_double() != 0;  // NaN is not JSON
+    case json::kind::string: return !value->get_string().empty();
+    default: return true;
+  }
+}
+
+}  // namespace
+
+std::string snapshotLabel(const platform::LocalDateTime& local) {
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const int hour12 = local.hour % 12 == 0 ? 12 : local.hour % 12;
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d-%s-%d, %02d:%02d:%02d %s", local.day,
+                kMonths[(local.month + 11) % 12], local.year, hour12, local.minute, local.second,
+                local.hour < 12 ? "am" : "pm");
+  return text;
+}
+
+std::vector<std::string> InternalSnapshots::snapshotKeys() const {
+  std::vector<std::string> found;
+  for (auto& key : records_.services().local.keys()) {
+    if (isInternalSnapshotKey(key)) found.push_back(std::move(key));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool InternalSnapshots::createSnapshot() {
+  auto& services = records_.services();
+  const int64_t now = services.clock.nowMillis();
+  const std::string key = std::string(keys::kBackupPrefix) + std::to_string(now);
+  BackupDocuments(records_).writeSnapshotDocument(text_, now);
+
+  // Room for the new one: at most kKept - 1 stay. The mirror is not told of these removals;
+  // the new snapshot is not mirrored at once either (it travels with the next save).
+  const auto existing = snapshotKeys();
+  if (existing.size() >= kKept) {
+    for (size_t i = 0; i < existing.size() - (kKept - 1); ++i) {
+      (void)services.local.removeItem(existing[i]);
+    }
+  }
+  return records_.storeEncrypted(key, text_);
+}
+
+std::vector<SnapshotListEntry> InternalSnapshots::listSnapshots() const {
+  auto found = snapshotKeys();
+  std::vector<SnapshotListEntry> entries;
+  entries.reserve(found.size());
+  const auto& clock = records_.services().clock;
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    const std::string_view suffix = std::string_view(*it).substr(keys::kBackupPrefix.size());
+    int64_t millis = 0;
+    const auto [end, error] = std::from_chars(suffix.data(), suffix.data() + suffix.size(), millis);
+    const bool isTime = !suffix.empty() && error == std::errc() &&
+                        end == suffix.data() + suffix.size() && suffix.front() != '-';
+    if (isTime) {
+      entries.push_back({*it, platform::isoTimestamp(millis), snapshotLabel(clock.toLocal(millis))});
+    } else {
+      entries.push_back({*it, "", std::string(suffix)});
+    }
+  }
+  return entries;
+}
+
+bool InternalSnapshots::restoreSnapshot(std::string_view key) {
+  auto stored = records_.services().local.getItem(key);
+  if (!stored || stored->empty()) return false;
+  // Only the encrypted form: a plain JSON value under a snapshot key is not trusted.
+  const auto text = records_.decryptValue(*stored);
+  if (!text) return false;
+  stored.reset();
+  boost::system::error_code ec;
+  json::value document = parseRecord(*text, ec);
+  if (ec || !document.is_object()) return false;
+  json::object& members = document.get_object();
+
+  WriteBatch batch(records_);
+  for (const auto& member : kSnapshotMembers) {
+    json::value* value = members.if_contains(member.name);
+    // Snapshots of older versions name the application settings ticket_settings.
+    if (member.name == "app_settings" && !present(value)) value = members.if_contains("ticket_settings");
+    if (!present(value)) continue;
+    (void)records_.writeJson(member.key, std::move(*value));  // stored at commit
+  }
+  return batch.commitAllOrNothing().ok;
+}
+
+void InternalSnapshots::deleteSnapshot(std::string_view key) { records_.removeRecord(key); }
+
+}  // namespace qv::storage

@@ -1,0 +1,93 @@
+// Facade operations of the backups: internal snapshots for the Settings panel, and the
+// automatic backup check for the shell's runner. The backup file's text crosses as bytes in
+// a buffer the page reads (autoBackupFileView), not as a JSON string.
+#include <emscripten/bind.h>
+
+#include "core/storage/auto_backup.h"
+#include "core/storage/snapshots.h"
+#include "core/wasm/operations.h"
+#include "core/wasm/services.h"
+
+namespace json = boost::json;
+
+namespace qv::wasm {
+namespace {
+
+storage::InternalSnapshots& snapshots() {
+  static storage::InternalSnapshots snapshots(recordStore());
+  return snapshots;
+}
+
+storage::AutoBackups& autoBackups() {
+  static storage::AutoBackups backups(recordStore());
+  return backups;
+}
+
+std::string textArg(const json::value& args, std::string_view name) {
+  const json::value* v = args.is_object() ? args.get_object().if_contains(name) : nullptr;
+  return v && v->is_string() ? std::string(v->get_string()) : std::string();
+}
+
+bool flagArg(const json::value& args, std::string_view name) {
+  const json::value* v = args.is_object() ? args.get_object().if_contains(name) : nullptr;
+  return v && v->is_bool() && v->get_bool();
+}
+
+// The backup file's text as of now, readable by the page until the next call.
+emscripten::val autoBackupFileView() {
+  static std::string buffer;  // reused: the file reaches megabytes
+  autoBackups().writeBackupFile(buffer);
+  return emscripten::val(emscripten::typed_memory_view(buffer.size(),
+                                                       reinterpret_cast<uint8_t*>(buffer.data())));
+}
+
+}  // namespace
+}  // namespace qv::wasm
+
+QV_OPERATION(createSnapshot) {
+  if (qv::wasm::snapshots().createSnapshot()) return json::object{{"ok", true}};
+  return json::object{{"ok", false}, {"reason", "The backup could not be stored: storage is full."}};
+}
+
+QV_OPERATION(listSnapshots) {
+  json::array list;
+  for (const auto& entry : qv::wasm::snapshots().listSnapshots()) {
+    list.push_back(json::object{{"key", entry.key}, {"timestamp", entry.timestamp}, {"label", entry.label}});
+  }
+  return list;
+}
+
+// {key} -> true when every record was restored; false changes nothing.
+QV_OPERATION(restoreSnapshot) {
+  return qv::wasm::snapshots().restoreSnapshot(qv::wasm::textArg(args, "key"));
+}
+
+QV_OPERATION(deleteSnapshot) {
+  qv::wasm::snapshots().deleteSnapshot(qv::wasm::textArg(args, "key"));
+  return nullptr;
+}
+
+// {desktopHost, mobileRuntime} -> {due: true, target} or {due: false, skipped}.
+QV_OPERATION(planAutoBackup) {
+  const auto plan = qv::wasm::autoBackups().planAutoBackup(
+      {.desktopHost = qv::wasm::flagArg(args, "desktopHost"),
+       .mobileRuntime = qv::wasm::flagArg(args, "mobileRuntime")});
+  if (plan.due) return json::object{{"due", true}, {"target", plan.target}};
+  return json::object{{"due", false}, {"skipped", plan.skipped}};
+}
+
+// The file-write result of the bridge: {ok: true, resolvedPath} or {ok: false, reason}.
+QV_OPERATION(recordAutoBackupOutcome) {
+  if (qv::wasm::flagArg(args, "ok")) {
+    qv::wasm::autoBackups().recordWritten(qv::wasm::textArg(args, "resolvedPath"));
+  } else {
+    qv::wasm::autoBackups().recordFailed(qv::wasm::textArg(args, "reason"));
+  }
+  return nullptr;
+}
+
+QV_OPERATION(getAutoBackupStatus) { return qv::wasm::autoBackups().autoBackupStatus(); }
+
+EMSCRIPTEN_BINDINGS(quovane_backups) {
+  emscripten::function("autoBackupFileView", &qv::wasm::autoBackupFileView);
+}
