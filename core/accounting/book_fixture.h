@@ -26,6 +26,26 @@ struct Book {
     fields.entries = std::move(entries);
     return store.addVoucher(std::move(fields));
   }
+
+  // A journal (or `type`) voucher on a chosen date.
+  Voucher on(std::string date, std::vector<VoucherEntry> entries, std::string type = "journal") {
+    Voucher fields;
+    fields.type = std::move(type);
+    fields.date = std::move(date);
+    fields.entries = std::move(entries);
+    return store.addVoucher(std::move(fields));
+  }
+
+  // A user ledger in `group` with an opening balance.
+  std::string ledger(std::string name, std::string group, double opening = 0,
+                     std::string side = std::string(DEBIT)) {
+    Ledger fields;
+    fields.name = std::move(name);
+    fields.group_id = std::move(group);
+    fields.opening_balance = opening;
+    fields.opening_type = std::move(side);
+    return store.addLedger(std::move(fields)).id;
+  }
 };
 
 inline VoucherEntry debit(std::string ledger, double amount) {

@@ -22,6 +22,16 @@ void putExtra(json::object& out, const json::object& extra) {
 
 }  // namespace
 
+std::string_view textOf(const json::object& fields, std::string_view key) {
+  const auto* value = fields.if_contains(key);
+  return value && value->is_string() ? std::string_view(value->get_string()) : std::string_view();
+}
+
+double numberOf(const json::object& fields, std::string_view key) {
+  const auto* value = fields.if_contains(key);
+  return value && value->is_number() ? value->to_number<double>() : 0.0;
+}
+
 const VoucherType* findVoucherType(std::string_view type) {
   for (const auto& known : VOUCHER_TYPES) {
     if (known.type == type) return &known;

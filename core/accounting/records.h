@@ -145,6 +145,11 @@ struct Result {
   static Result refused(std::string why) { return {false, std::move(why)}; }
 };
 
+// A stored member's text (empty when absent or not text) and number (0 when absent or not a
+// number), for reading the stored lists in place without converting whole records.
+std::string_view textOf(const boost::json::object& fields, std::string_view key);
+double numberOf(const boost::json::object& fields, std::string_view key);
+
 // JSON conversion. Reading never fails: a missing or mistyped field takes its default.
 boost::json::object toJson(const Group& group);
 boost::json::object toJson(const Ledger& ledger);

@@ -27,12 +27,6 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
 }
 
-// A member's text, or empty when it is absent or not text.
-std::string_view textOf(const json::object& fields, std::string_view key) {
-  const auto* value = fields.if_contains(key);
-  return value && value->is_string() ? std::string_view(value->get_string()) : std::string_view();
-}
-
 bool findById(const json::array& list, std::string_view id) {
   return std::any_of(list.begin(), list.end(), [&](const json::value& record) {
     return record.is_object() && textOf(record.get_object(), "id") == id;

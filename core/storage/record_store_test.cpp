@@ -345,5 +345,34 @@ TEST_F(RecordStoreTest, BatchCommitStopsAtTheFirstFailedKey) {
   EXPECT_EQ(raw("qv_pos_customers"), "<absent>");
 }
 
+TEST_F(RecordStoreTest, AllOrNothingCommitPutsBackWhatWasWrittenBeforeAFailure) {
+  ASSERT_TRUE(store.writeRecord("qv_pos_transactions", "[0]"));
+  struct Case {
+    int failingWrite;
+    const char* failedKey;
+  } cases[] = {{1, "qv_pos_transactions"}, {2, "qv_pos_products"}, {3, "qv_pos_customers"}};
+  for (const auto& c : cases) {
+    const std::string transactionsBefore = raw("qv_pos_transactions");
+    WriteBatch batch(store);
+    ASSERT_TRUE(store.writeRecord("qv_pos_transactions", "[1,0]"));
+    ASSERT_TRUE(store.writeRecord("qv_pos_products", "[2]"));
+    ASSERT_TRUE(store.writeRecord("qv_pos_customers", "[3]"));
+    env.local.failWrite(c.failingWrite);
+    const BatchResult result = batch.commitAllOrNothing();
+    EXPECT_FALSE(result.ok) << c.failingWrite;
+    EXPECT_EQ(result.failedKey, c.failedKey);
+    EXPECT_EQ(raw("qv_pos_transactions"), transactionsBefore) << c.failingWrite;
+    EXPECT_EQ(raw("qv_pos_products"), "<absent>") << c.failingWrite;
+    EXPECT_EQ(raw("qv_pos_customers"), "<absent>") << c.failingWrite;
+    EXPECT_EQ(store.readRecord("qv_pos_transactions"), "[0]") << c.failingWrite;
+  }
+  WriteBatch batch(store);
+  ASSERT_TRUE(store.writeRecord("qv_pos_transactions", "[1,0]"));
+  ASSERT_TRUE(store.writeRecord("qv_pos_products", "[2]"));
+  EXPECT_TRUE(batch.commitAllOrNothing().ok);
+  EXPECT_EQ(store.readRecord("qv_pos_transactions"), "[1,0]");
+  EXPECT_EQ(store.readRecord("qv_pos_products"), "[2]");
+}
+
 }  // namespace
 }  // namespace qv::storage

@@ -166,3 +166,130 @@ export const postPOSTransaction = (transaction: object) =>
   callCore<Result>('postPOSTransaction', { transaction });
 export const postOpeningStock = (args: OpeningStockArgs) =>
   callCore<Result>('postOpeningStock', args);
+
+// ---- statements: balances, statements, day book, ledger statement and the fiscal year ----
+// Every call computes afresh from the stored book inside the core.
+
+/** YYYY-MM-DD ends, both inclusive; an absent or empty end is open. */
+export interface DateRange {
+  from?: string;
+  to?: string;
+}
+
+export interface LedgerBalanceRow {
+  ledger_id: string;
+  ledger_name: string;
+  group_id: string;
+  group_name: string;
+  nature: Nature;
+  debit: number;
+  credit: number;
+  net: number;
+}
+
+export interface TrialBalanceRow {
+  ledger_id: string;
+  ledger_name: string;
+  group_name: string;
+  debit_total: number;
+  credit_total: number;
+  net_debit: number;
+  net_credit: number;
+}
+
+export interface TrialBalance {
+  rows: TrialBalanceRow[];
+  debit_total: number;
+  credit_total: number;
+}
+
+/** One group's block: amounts by nature (a contra balance is negative). */
+export interface Section {
+  group_id: string;
+  group_name: string;
+  ledgers: { id: string; name: string; amount: number }[];
+  subtotal: number;
+}
+
+export interface ProfitAndLoss {
+  income: Section[];
+  expense: Section[];
+  income_total: number;
+  expense_total: number;
+  net_profit: number;
+}
+
+export interface TradingAccount {
+  income: Section[];
+  expense: Section[];
+  income_total: number;
+  expense_total: number;
+  gross_profit: number;
+}
+
+export interface BalanceSheet {
+  assets: Section[];
+  liabilities: Section[];
+  equity: Section[];
+  asset_total: number;
+  liability_total: number;
+  equity_total: number;
+  retained_pl: number;
+  total_left: number;
+  total_right: number;
+}
+
+export interface LedgerStatementRow {
+  voucher_id: string;
+  voucher_number: string;
+  voucher_type: VoucherTypeName;
+  date: string;
+  narration: string;
+  debit: number;
+  credit: number;
+  running_balance: number;
+}
+
+export interface LedgerStatement {
+  ledger: Ledger;
+  group: Group;
+  opening_debit: number;
+  opening_credit: number;
+  rows: LedgerStatementRow[];
+  total_debit: number;
+  total_credit: number;
+  closing_debit: number;
+  closing_credit: number;
+}
+
+export interface FiscalYear {
+  from: string;
+  to: string;
+  label: string;
+}
+
+export type CloseFiscalYearResult =
+  | { ok: true; closure: FiscalYearClosure }
+  | { ok: false; reason: string };
+
+export const computeLedgerBalances = (range: DateRange = {}) =>
+  callCore<LedgerBalanceRow[]>('computeLedgerBalances', range);
+export const computeTrialBalance = (range: DateRange = {}) =>
+  callCore<TrialBalance>('computeTrialBalance', range);
+export const computeProfitAndLoss = (range: DateRange = {}) =>
+  callCore<ProfitAndLoss>('computeProfitAndLoss', range);
+export const computeTradingAccount = (range: DateRange = {}) =>
+  callCore<TradingAccount>('computeTradingAccount', range);
+/** Everything up to and including asOf (every voucher when absent or empty). */
+export const computeBalanceSheet = (args: { asOf?: string } = {}) =>
+  callCore<BalanceSheet>('computeBalanceSheet', args);
+/** Vouchers as stored, newest date first. */
+export const listDayBook = (range: DateRange = {}) => callCore<Voucher[]>('listDayBook', range);
+/** Null when the ledger or its group does not exist. */
+export const buildLedgerStatement = (args: { ledger_id: string } & DateRange) =>
+  callCore<LedgerStatement | null>('buildLedgerStatement', args);
+export const getCurrentFiscalYear = () => callCore<FiscalYear>('getCurrentFiscalYear');
+/** All or nothing: a close that could not be stored leaves book and year as they were. */
+export const closeFiscalYear = (args: { post_closing_journal?: boolean } = {}) =>
+  callCore<CloseFiscalYearResult>('closeFiscalYear', args);
+export const reopenLastFiscalYear = () => callCore<Result>('reopenLastFiscalYear');

@@ -1,0 +1,57 @@
+#include "core/accounting/balance_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include "core/accounting/book_fixture.h"
+#include "core/accounting/chart.h"
+
+namespace qv::accounting {
+namespace {
+
+using testing::Book;
+using testing::credit;
+using testing::debit;
+const auto& L = DEFAULT_LEDGER_IDS;
+const auto& G = DEFAULT_GROUP_IDS;
+std::string s(std::string_view v) { return std::string(v); }
+
+TEST(BalanceSheet, AsOfADateWithTheRetainedResultFromTheBeginning) {
+  Book book;
+  ASSERT_TRUE(book.store.seedDefaultsIfNeeded());
+  const std::string till = book.ledger("Till Float", s(G.cash_in_hand), 2000, s(DEBIT));
+  const std::string loan = book.ledger("Bank Loan", s(G.loans), 2000, s(CREDIT));
+  book.on("2025-05-01", {debit(s(L.cash), 1000), credit(s(L.sales), 1000)});
+  book.on("2025-05-02", {debit(s(L.cogs), 300), credit(s(L.stock), 300)});
+  book.on("2025-06-01", {debit(s(L.stock), 500), credit(s(L.capital), 500)});
+
+  struct Case {
+    const char* asOf;
+    double assets, liabilities, equity, retained;
+  } cases[] = {
+      {"2025-04-30", 2000, 2000, 0, 0},  // before the first voucher: openings only
+      {"2025-05-01", 3000, 2000, 0, 1000},
+      {"2025-05-31", 2700, 2000, 0, 700},
+      {"", 3200, 2000, 500, 700},        // no date: every voucher
+  };
+  for (const auto& c : cases) {
+    const BalanceSheet sheet = computeBalanceSheet(book.store, c.asOf);
+    EXPECT_EQ(sheet.asset_total, c.assets) << c.asOf;
+    EXPECT_EQ(sheet.liability_total, c.liabilities) << c.asOf;
+    EXPECT_EQ(sheet.equity_total, c.equity) << c.asOf;
+    EXPECT_EQ(sheet.retained_pl, c.retained) << c.asOf;
+    EXPECT_EQ(sheet.total_left, c.assets) << c.asOf;
+    EXPECT_EQ(sheet.total_right, c.liabilities + c.equity + c.retained) << c.asOf;
+  }
+  const BalanceSheet before = computeBalanceSheet(book.store, "2025-04-30");
+  ASSERT_EQ(before.assets.size(), 1u);
+  EXPECT_EQ(before.assets[0].group_name, "Cash-in-Hand");
+  EXPECT_EQ(before.assets[0].ledgers.at(0).id, till);
+  EXPECT_EQ(before.liabilities.at(0).ledgers.at(0).id, loan);
+  // Stock went negative by May's end: a contra balance inside the assets.
+  const BalanceSheet may = computeBalanceSheet(book.store, "2025-05-31");
+  EXPECT_EQ(may.assets.back().group_name, "Stock-in-Hand");
+  EXPECT_EQ(may.assets.back().subtotal, -300);
+}
+
+}  // namespace
+}  // namespace qv::accounting

@@ -1,0 +1,116 @@
+#include "core/accounting/ledger_balances.h"
+
+#include "core/accounting/records.h"
+#include "core/accounting/store.h"
+#include "core/pos/rounding.h"
+#include "core/storage/record_store.h"
+
+namespace qv::accounting {
+namespace json = boost::json;
+using pos::roundMoney;
+
+DateRange rangeFromJson(const json::value& value) {
+  DateRange range;
+  if (const auto* fields = value.if_object()) {
+    range.from = std::string(textOf(*fields, "from"));
+    range.to = std::string(textOf(*fields, "to"));
+  }
+  return range;
+}
+
+StoredBook::StoredBook(AccountingStore& store)
+    : groups_(store.records().readJson(ACC_GROUPS_KEY)),
+      ledgers_(store.records().readJson(ACC_LEDGERS_KEY)),
+      vouchers_(store.records().readJson(ACC_VOUCHERS_KEY)) {
+  for (const auto& group : groups()) {
+    if (const auto* fields = group.if_object()) groupsById_.emplace(textOf(*fields, "id"), fields);
+  }
+}
+
+const json::array& StoredBook::list(const std::shared_ptr<const json::value>& value) {
+  static const json::array empty;
+  return value && value->is_array() ? value->get_array() : empty;
+}
+
+const json::object* StoredBook::group(std::string_view id) const {
+  const auto found = groupsById_.find(id);
+  return found == groupsById_.end() ? nullptr : found->second;
+}
+
+std::vector<LedgerBalance> computeLedgerBalances(const StoredBook& book, const DateRange& range) {
+  struct Totals {
+    double debit = 0;
+    double credit = 0;
+  };
+  std::vector<LedgerBalance> rows;
+  std::vector<Totals> totals;
+  std::unordered_map<std::string_view, size_t> rowOf;
+  for (const auto& stored : book.ledgers()) {
+    const auto* ledger = stored.if_object();
+    if (!ledger) continue;
+    const json::object* group = book.group(textOf(*ledger, "group_id"));
+    if (!group) continue;  // a ledger whose group is gone counts nowhere
+    const std::string_view id = textOf(*ledger, "id");
+    if (!rowOf.emplace(id, rows.size()).second) continue;
+    LedgerBalance row;
+    row.ledger_id = id;
+    row.ledger_name = textOf(*ledger, "name");
+    row.group_id = textOf(*group, "id");
+    row.group_name = textOf(*group, "name");
+    row.nature = textOf(*group, "nature");
+    rows.push_back(std::move(row));
+    Totals opening;
+    if (const double amount = numberOf(*ledger, "opening_balance"); amount != 0) {
+      (textOf(*ledger, "opening_type") == DEBIT ? opening.debit : opening.credit) += amount;
+    }
+    totals.push_back(opening);
+  }
+
+  for (const auto& stored : book.vouchers()) {
+    const auto* voucher = stored.if_object();
+    if (!voucher || !range.contains(textOf(*voucher, "date"))) continue;
+    const auto* entries = voucher->if_contains("entries");
+    if (!entries || !entries->is_array()) continue;
+    for (const auto& element : entries->get_array()) {
+      const auto* entry = element.if_object();
+      if (!entry) continue;
+      const auto found = rowOf.find(textOf(*entry, "ledger_id"));
+      if (found == rowOf.end()) continue;
+      const std::string_view side = textOf(*entry, "type");
+      if (side == DEBIT) {
+        totals[found->second].debit += numberOf(*entry, "amount");
+      } else if (side == CREDIT) {
+        totals[found->second].credit += numberOf(*entry, "amount");
+      }
+    }
+  }
+
+  for (size_t i = 0; i < rows.size(); ++i) {
+    rows[i].debit = roundMoney(totals[i].debit);
+    rows[i].credit = roundMoney(totals[i].credit);
+    rows[i].net = roundMoney(totals[i].debit - totals[i].credit);
+  }
+  return rows;
+}
+
+std::vector<LedgerBalance> computeLedgerBalances(AccountingStore& store, const DateRange& range) {
+  return computeLedgerBalances(StoredBook(store), range);
+}
+
+json::array toJson(const std::vector<LedgerBalance>& rows) {
+  json::array out;
+  out.reserve(rows.size());
+  for (const auto& row : rows) {
+    out.push_back(json::object{{"ledger_id", row.ledger_id},
+                               {"ledger_name", row.ledger_name},
+                               {"group_id", row.group_id},
+                               {"group_name", row.group_name},
+                               {"nature", row.nature},
+                               {"debit", row.debit},
+                               {"credit", row.credit},
+                               {"net", row.net}});
+  }
+  return out;
+}
+
+}  // namespace qv::accounting

@@ -1,0 +1,68 @@
+// Per-ledger balances over a date range: the debit and credit totals every statement is built
+// from. Computed afresh from the stored book on each call; nothing is cached here.
+#pragma once
+
+#include <boost/json.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/accounting/records.h"
+
+namespace qv::accounting {
+
+class AccountingStore;
+
+// Both ends inclusive, compared as YYYY-MM-DD text; an empty end is absent.
+struct DateRange {
+  std::string from;
+  std::string to;
+  bool contains(std::string_view date) const {
+    return (from.empty() || date >= from) && (to.empty() || date <= to);
+  }
+};
+
+// `from` and `to` members of a JSON object; anything but text counts as absent.
+DateRange rangeFromJson(const boost::json::value& value);
+
+// The stored chart and vouchers as the record store parsed them, read once per computation
+// and shared with its cache (never copied or converted to records).
+class StoredBook {
+ public:
+  explicit StoredBook(AccountingStore& store);
+
+  const boost::json::array& groups() const { return list(groups_); }
+  const boost::json::array& ledgers() const { return list(ledgers_); }
+  const boost::json::array& vouchers() const { return list(vouchers_); }
+  // The stored group with that id, or null.
+  const boost::json::object* group(std::string_view id) const;
+
+ private:
+  static const boost::json::array& list(const std::shared_ptr<const boost::json::value>& value);
+
+  std::shared_ptr<const boost::json::value> groups_, ledgers_, vouchers_;
+  std::unordered_map<std::string_view, const boost::json::object*> groupsById_;
+};
+
+struct LedgerBalance {
+  std::string ledger_id;
+  std::string ledger_name;
+  std::string group_id;
+  std::string group_name;
+  std::string nature;
+  double debit = 0;   // side totals, rounded to 2 decimals
+  double credit = 0;
+  double net = 0;     // unrounded debit total minus unrounded credit total, rounded
+};
+
+// One row per ledger whose group exists, in ledger-list order. Opening balances count in
+// every range; entries on unknown ledgers are ignored.
+std::vector<LedgerBalance> computeLedgerBalances(const StoredBook& book, const DateRange& range);
+std::vector<LedgerBalance> computeLedgerBalances(AccountingStore& store, const DateRange& range);
+
+boost::json::array toJson(const std::vector<LedgerBalance>& rows);
+
+}  // namespace qv::accounting

@@ -1,0 +1,92 @@
+#include "core/accounting/ledger_balances.h"
+
+#include <gtest/gtest.h>
+
+#include "core/accounting/book_fixture.h"
+#include "core/accounting/chart.h"
+
+namespace qv::accounting {
+namespace {
+
+using testing::Book;
+using testing::credit;
+using testing::debit;
+const std::string CASH(DEFAULT_LEDGER_IDS.cash);
+const std::string SALES(DEFAULT_LEDGER_IDS.sales);
+const std::string CAPITAL(DEFAULT_LEDGER_IDS.capital);
+
+const LedgerBalance& row(const std::vector<LedgerBalance>& rows, const std::string& id) {
+  for (const auto& r : rows) {
+    if (r.ledger_id == id) return r;
+  }
+  throw std::runtime_error("no row for " + id);
+}
+
+struct LedgerBalancesTest : ::testing::Test {
+  Book book;
+  void SetUp() override { ASSERT_TRUE(book.store.seedDefaultsIfNeeded()); }
+};
+
+TEST_F(LedgerBalancesTest, OpeningBalanceCountsInEveryRange) {
+  const std::string deposit = book.ledger("Deposit", std::string(DEFAULT_GROUP_IDS.investments),
+                                          500, std::string(DEBIT));
+  book.on("2025-05-10", {debit(CASH, 100), credit(SALES, 100)});
+  const DateRange ranges[] = {{}, {"2025-06-01", ""}, {"", "2025-01-01"},
+                              {"2025-05-10", "2025-05-10"}, {"2030-01-01", "2030-12-31"}};
+  for (const auto& range : ranges) {
+    const auto rows = computeLedgerBalances(book.store, range);
+    const auto& r = row(rows, deposit);
+    EXPECT_EQ(r.debit, 500) << range.from << ".." << range.to;
+    EXPECT_EQ(r.credit, 0);
+    EXPECT_EQ(r.net, 500);
+    EXPECT_EQ(r.group_name, "Investments");
+    EXPECT_EQ(r.nature, "asset");
+  }
+}
+
+TEST_F(LedgerBalancesTest, RangeEndsAreInclusive) {
+  for (const char* date : {"2025-04-01", "2025-04-15", "2025-04-30"}) {
+    book.on(date, {debit(CASH, 10), credit(SALES, 10)});
+  }
+  struct Case {
+    DateRange range;
+    double cash;
+  } cases[] = {
+      {{"2025-04-01", "2025-04-30"}, 30}, {{"2025-04-02", "2025-04-30"}, 20},
+      {{"2025-04-01", "2025-04-29"}, 20}, {{"2025-04-15", "2025-04-15"}, 10},
+      {{"", "2025-04-01"}, 10},           {{"2025-04-30", ""}, 10},
+      {{}, 30},                           {{"2025-05-01", ""}, 0},
+  };
+  for (const auto& c : cases) {
+    const auto rows = computeLedgerBalances(book.store, c.range);
+    EXPECT_EQ(row(rows, CASH).debit, c.cash) << c.range.from << ".." << c.range.to;
+    EXPECT_EQ(row(rows, SALES).credit, c.cash);
+    EXPECT_EQ(row(rows, SALES).net, -c.cash);
+  }
+}
+
+TEST_F(LedgerBalancesTest, UnknownLedgersAndLedgersWithoutAGroupCountNowhere) {
+  const std::string orphan = book.ledger("Orphan", "grp-gone");
+  book.on("2025-05-01", {debit(CASH, 70), credit("led-deleted", 30), credit(SALES, 40)});
+  const auto rows = computeLedgerBalances(book.store, {});
+  EXPECT_EQ(rows.size(), 12u);  // the default ledgers, in ledger-list order
+  EXPECT_EQ(rows.front().ledger_id, CASH);
+  for (const auto& r : rows) EXPECT_NE(r.ledger_id, orphan);
+  EXPECT_EQ(row(rows, CASH).debit, 70);
+  EXPECT_EQ(row(rows, SALES).credit, 40);
+}
+
+TEST_F(LedgerBalancesTest, SideTotalsAreRoundedAndNetComesFromTheUnroundedTotals) {
+  // 0.1 + 0.2 is not 0.3 in binary; the totals are still shown to the cent.
+  book.on("2025-05-01", {debit(CASH, 0.1), credit(SALES, 0.1)});
+  book.on("2025-05-02", {debit(CASH, 0.2), credit(SALES, 0.2)});
+  book.on("2025-05-03", {debit(CAPITAL, 0.005), credit(CASH, 0.005)});
+  const auto rows = computeLedgerBalances(book.store, {});
+  EXPECT_EQ(row(rows, CASH).debit, 0.3);
+  EXPECT_EQ(row(rows, CASH).credit, 0.01);  // 0.005 rounds away from zero
+  // 0.30000000000000004 - 0.005 is just above 0.295: the net is 0.30, not 0.30 - 0.01.
+  EXPECT_EQ(row(rows, CASH).net, 0.3);
+}
+
+}  // namespace
+}  // namespace qv::accounting

@@ -1,0 +1,78 @@
+#include "core/accounting/ledger_statement.h"
+
+#include <gtest/gtest.h>
+
+#include "core/accounting/book_fixture.h"
+#include "core/accounting/chart.h"
+
+namespace qv::accounting {
+namespace {
+
+using testing::Book;
+using testing::credit;
+using testing::debit;
+const auto& L = DEFAULT_LEDGER_IDS;
+const auto& G = DEFAULT_GROUP_IDS;
+std::string s(std::string_view v) { return std::string(v); }
+
+struct LedgerStatementTest : ::testing::Test {
+  Book book;
+  std::string till;
+  void SetUp() override {
+    ASSERT_TRUE(book.store.seedDefaultsIfNeeded());
+    till = book.ledger("Till", s(G.cash_in_hand), 100, s(DEBIT));
+    book.env.clock.advance(1000);
+    book.on("2025-05-03", {debit(till, 40), credit(s(L.sales), 40)});
+    book.env.clock.advance(1000);
+    // Two debit lines on the same ledger make one row with their sum.
+    book.on("2025-05-01", {debit(till, 30), debit(till, 20), credit(s(L.sales), 50)});
+    book.env.clock.advance(1000);
+    book.on("2025-05-03", {debit(s(L.purchase), 300), credit(till, 300)});
+    book.on("2025-05-02", {debit(s(L.cash), 5), credit(s(L.sales), 5)});  // not on the till
+  }
+};
+
+TEST_F(LedgerStatementTest, RunningBalanceOldestFirstFromTheOpening) {
+  const auto statement = buildLedgerStatement(book.store, till, {});
+  ASSERT_TRUE(statement);
+  EXPECT_EQ(statement->ledger.name, "Till");
+  EXPECT_EQ(statement->group.name, "Cash-in-Hand");
+  EXPECT_EQ(statement->opening_debit, 100);
+  EXPECT_EQ(statement->opening_credit, 0);
+  struct Row {
+    std::string date;
+    double debit, credit, running;
+  };
+  const Row expected[] = {{"2025-05-01", 50, 0, 150},
+                          {"2025-05-03", 40, 0, 190},
+                          {"2025-05-03", 0, 300, -110}};
+  ASSERT_EQ(statement->rows.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(statement->rows[i].date, expected[i].date) << i;
+    EXPECT_EQ(statement->rows[i].debit, expected[i].debit) << i;
+    EXPECT_EQ(statement->rows[i].credit, expected[i].credit) << i;
+    EXPECT_EQ(statement->rows[i].running_balance, expected[i].running) << i;
+    EXPECT_EQ(statement->rows[i].voucher_type, "journal");
+  }
+  EXPECT_EQ(statement->total_debit, 190);
+  EXPECT_EQ(statement->total_credit, 300);
+  EXPECT_EQ(statement->closing_debit, 0);
+  EXPECT_EQ(statement->closing_credit, 110);
+}
+
+TEST_F(LedgerStatementTest, ARangeStartsFromTheOpeningOnly) {
+  const auto statement = buildLedgerStatement(book.store, till, {"2025-05-03", "2025-05-03"});
+  ASSERT_TRUE(statement);
+  ASSERT_EQ(statement->rows.size(), 2u);
+  EXPECT_EQ(statement->rows[0].running_balance, 140);  // 100 + 40: May 1st is not brought forward
+  EXPECT_EQ(statement->closing_credit, 160);
+}
+
+TEST_F(LedgerStatementTest, NoStatementForAnUnknownLedgerOrOneWithoutItsGroup) {
+  EXPECT_FALSE(buildLedgerStatement(book.store, "led-nowhere", {}));
+  const std::string orphan = book.ledger("Orphan", "grp-gone");
+  EXPECT_FALSE(buildLedgerStatement(book.store, orphan, {}));
+}
+
+}  // namespace
+}  // namespace qv::accounting

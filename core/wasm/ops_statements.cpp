@@ -1,0 +1,84 @@
+// What the book reports, as the views reach it: balances, the trial balance, the profit and
+// loss, the trading account, the balance sheet, the day book, a ledger's statement, and the
+// fiscal year with its close and re-open. Ranges are {from?, to?} (YYYY-MM-DD, empty = absent).
+#include "core/accounting/balance_sheet.h"
+#include "core/accounting/day_book.h"
+#include "core/accounting/fiscal_year.h"
+#include "core/accounting/ledger_balances.h"
+#include "core/accounting/ledger_statement.h"
+#include "core/accounting/profit_and_loss.h"
+#include "core/accounting/store.h"
+#include "core/accounting/trading_account.h"
+#include "core/accounting/trial_balance.h"
+#include "core/wasm/operations.h"
+#include "core/wasm/services.h"
+
+namespace qv::wasm {
+namespace {
+
+namespace json = boost::json;
+using namespace qv::accounting;
+
+AccountingStore book() { return AccountingStore(recordStore()); }
+
+std::string textArg(const json::value& args, std::string_view name) {
+  const auto* object = args.if_object();
+  return object ? std::string(textOf(*object, name)) : std::string();
+}
+
+}  // namespace
+
+QV_OPERATION(computeLedgerBalances) {
+  AccountingStore store = book();
+  return toJson(computeLedgerBalances(store, rangeFromJson(args)));
+}
+
+QV_OPERATION(computeTrialBalance) {
+  AccountingStore store = book();
+  return toJson(computeTrialBalance(store, rangeFromJson(args)));
+}
+
+QV_OPERATION(computeProfitAndLoss) {
+  AccountingStore store = book();
+  return toJson(computeProfitAndLoss(store, rangeFromJson(args)));
+}
+
+QV_OPERATION(computeTradingAccount) {
+  AccountingStore store = book();
+  return toJson(computeTradingAccount(store, rangeFromJson(args)));
+}
+
+QV_OPERATION(computeBalanceSheet) {
+  AccountingStore store = book();
+  return toJson(computeBalanceSheet(store, textArg(args, "asOf")));
+}
+
+QV_OPERATION(listDayBook) {
+  AccountingStore store = book();
+  return listDayBook(store, rangeFromJson(args));
+}
+
+QV_OPERATION(buildLedgerStatement) {
+  AccountingStore store = book();
+  const auto statement = buildLedgerStatement(store, textArg(args, "ledger_id"), rangeFromJson(args));
+  return statement ? json::value(toJson(*statement)) : json::value(nullptr);
+}
+
+QV_OPERATION(getCurrentFiscalYear) {
+  AccountingStore store = book();
+  return toJson(getCurrentFiscalYear(store));
+}
+
+QV_OPERATION(closeFiscalYear) {
+  const auto* object = args.if_object();
+  const auto* post = object ? object->if_contains("post_closing_journal") : nullptr;
+  AccountingStore store = book();
+  return toJson(closeFiscalYear(store, !(post && post->is_bool() && !post->get_bool())));
+}
+
+QV_OPERATION(reopenLastFiscalYear) {
+  AccountingStore store = book();
+  return toJson(reopenLastFiscalYear(store));
+}
+
+}  // namespace qv::wasm
