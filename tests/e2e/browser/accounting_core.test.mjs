@@ -80,3 +80,46 @@ test('chart rules and numbering answer as natively', async () => {
   assert.equal(await call('peekNextVoucherNumber', { type: 'contra' }),
     `CTR-${today.replaceAll('-', '')}-0001`);
 });
+
+test('statements and the fiscal year read the same book through the facade', async () => {
+  // The book holds the sale above: 200 on UPI / Bank and 300 owed against 500 of sales, and
+  // 200 of cost of goods, all dated 2026-01-16.
+  const trial = await call('computeTrialBalance', {});
+  const net = Object.fromEntries(trial.rows.map((r) => [r.ledger_id, r.net_debit - r.net_credit]));
+  assert.deepEqual(net, { 'led-upi-bank': 200, 'led-sales': -500, 'led-debtors-default': 300,
+    'led-stock': -200, 'led-cogs': 200 });
+  assert.deepEqual([trial.debit_total, trial.credit_total], [700, 700]);
+
+  const pl = await call('computeProfitAndLoss', { from: '2026-01-16', to: '2026-01-16' });
+  assert.equal(pl.net_profit, 300);
+  assert.deepEqual(pl.income[0].ledgers, [{ id: 'led-sales', name: 'Sales A/c', amount: 500 }]);
+  assert.equal((await call('computeTradingAccount', { from: '', to: '' })).gross_profit, 300);
+  assert.equal((await call('computeProfitAndLoss', { from: '2026-01-17' })).net_profit, 0);
+
+  const before = await call('computeBalanceSheet', { asOf: '2026-01-15' });
+  assert.deepEqual([before.total_left, before.total_right], [0, 0]);
+  const sheet = await call('computeBalanceSheet', {});
+  assert.deepEqual([sheet.asset_total, sheet.retained_pl, sheet.total_right], [300, 300, 300]);
+
+  assert.equal((await call('listDayBook', { from: '2026-01-16', to: '2026-01-16' })).length, 2);
+  const statement = await call('buildLedgerStatement', { ledger_id: 'led-sales' });
+  assert.equal(statement.group.name, 'Sales Accounts');
+  assert.deepEqual(statement.rows.map((r) => [r.voucher_number, r.credit, r.running_balance]),
+    [['POS-20260116-INV-0001', 500, -500]]);
+  assert.equal(await call('buildLedgerStatement', { ledger_id: 'led-nowhere' }), null);
+  const balances = await call('computeLedgerBalances', {});
+  assert.equal(balances.length, 12);
+  assert.deepEqual(Object.keys(balances[0]),
+    ['ledger_id', 'ledger_name', 'group_id', 'group_name', 'nature', 'debit', 'credit', 'net']);
+
+  const year = await call('getCurrentFiscalYear');
+  assert.match(year.label, /^FY \d{4}-\d{2}$/);
+  const closed = await call('closeFiscalYear', { post_closing_journal: true });
+  assert.equal(closed.ok, true);
+  assert.deepEqual([closed.closure.from, closed.closure.to], [year.from, year.to]);
+  assert.notEqual((await call('getCurrentFiscalYear')).from, year.from);
+  assert.deepEqual(await call('reopenLastFiscalYear'), { ok: true });
+  assert.deepEqual(await call('getCurrentFiscalYear'), year);
+  assert.equal((await call('getVouchers')).length, 2);
+  assert.deepEqual(await call('reopenLastFiscalYear'), { ok: false, reason: 'No closures to undo.' });
+});
