@@ -3,26 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "core/accounting/book_fixture.h"
-#include "core/accounting/chart.h"
 
 namespace qv::accounting {
 namespace {
 
-using testing::Book;
-using testing::credit;
-using testing::debit;
-const auto& L = DEFAULT_LEDGER_IDS;
-const auto& G = DEFAULT_GROUP_IDS;
-std::string s(std::string_view v) { return std::string(v); }
+using namespace testing;
 
 TEST(BalanceSheet, AsOfADateWithTheRetainedResultFromTheBeginning) {
   Book book;
   ASSERT_TRUE(book.store.seedDefaultsIfNeeded());
-  const std::string till = book.ledger("Till Float", s(G.cash_in_hand), 2000, s(DEBIT));
-  const std::string loan = book.ledger("Bank Loan", s(G.loans), 2000, s(CREDIT));
-  book.on("2025-05-01", {debit(s(L.cash), 1000), credit(s(L.sales), 1000)});
-  book.on("2025-05-02", {debit(s(L.cogs), 300), credit(s(L.stock), 300)});
-  book.on("2025-06-01", {debit(s(L.stock), 500), credit(s(L.capital), 500)});
+  const std::string till = book.ledger("Till Float", G.cash_in_hand, 2000, DEBIT);
+  const std::string loan = book.ledger("Bank Loan", G.loans, 2000, CREDIT);
+  book.on("2025-05-01", {debit(L.cash, 1000), credit(L.sales, 1000)});
+  book.on("2025-05-02", {debit(L.cogs, 300), credit(L.stock, 300)});
+  book.on("2025-06-01", {debit(L.stock, 500), credit(L.capital, 500)});
 
   struct Case {
     const char* asOf;

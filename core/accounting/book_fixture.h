@@ -1,6 +1,7 @@
 // Test fixture: an accounting store over the in-memory services (UTC+05:30 local time).
 #pragma once
 
+#include "core/accounting/chart.h"
 #include "core/accounting/store.h"
 #include "core/platform/calendar.h"
 #include "core/platform/test_services.h"
@@ -28,31 +29,36 @@ struct Book {
   }
 
   // A journal (or `type`) voucher on a chosen date.
-  Voucher on(std::string date, std::vector<VoucherEntry> entries, std::string type = "journal") {
+  Voucher on(std::string_view date, std::vector<VoucherEntry> entries,
+             std::string_view type = "journal") {
     Voucher fields;
-    fields.type = std::move(type);
-    fields.date = std::move(date);
+    fields.type = type;
+    fields.date = date;
     fields.entries = std::move(entries);
     return store.addVoucher(std::move(fields));
   }
 
   // A user ledger in `group` with an opening balance.
-  std::string ledger(std::string name, std::string group, double opening = 0,
-                     std::string side = std::string(DEBIT)) {
+  std::string ledger(std::string_view name, std::string_view group, double opening = 0,
+                     std::string_view side = DEBIT) {
     Ledger fields;
-    fields.name = std::move(name);
-    fields.group_id = std::move(group);
+    fields.name = name;
+    fields.group_id = group;
     fields.opening_balance = opening;
-    fields.opening_type = std::move(side);
+    fields.opening_type = side;
     return store.addLedger(std::move(fields)).id;
   }
 };
 
-inline VoucherEntry debit(std::string ledger, double amount) {
-  return {std::move(ledger), amount, std::string(DEBIT), {}};
+inline VoucherEntry debit(std::string_view ledger, double amount) {
+  return {std::string(ledger), amount, std::string(DEBIT), {}};
 }
-inline VoucherEntry credit(std::string ledger, double amount) {
-  return {std::move(ledger), amount, std::string(CREDIT), {}};
+inline VoucherEntry credit(std::string_view ledger, double amount) {
+  return {std::string(ledger), amount, std::string(CREDIT), {}};
 }
+
+// The default chart's fixed ids, short.
+inline constexpr const DefaultLedgerIds& L = DEFAULT_LEDGER_IDS;
+inline constexpr const DefaultGroupIds& G = DEFAULT_GROUP_IDS;
 
 }  // namespace qv::accounting::testing

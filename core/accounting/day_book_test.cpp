@@ -3,16 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/accounting/book_fixture.h"
-#include "core/accounting/chart.h"
 
 namespace qv::accounting {
 namespace {
 
-using testing::Book;
-using testing::credit;
-using testing::debit;
-const auto& L = DEFAULT_LEDGER_IDS;
-std::string s(std::string_view v) { return std::string(v); }
+using namespace testing;
 
 TEST(DayBook, NewestDateFirstThenNewestAdded) {
   Book book;
@@ -23,7 +18,7 @@ TEST(DayBook, NewestDateFirstThenNewestAdded) {
     fields.type = "journal";
     fields.date = date;
     fields.narration = narration;
-    fields.entries = {debit(s(L.cash), 1), credit(s(L.sales), 1)};
+    fields.entries = {debit(L.cash, 1), credit(L.sales, 1)};
     return book.store.addVoucher(fields);
   };
   add("2025-05-02", "b");

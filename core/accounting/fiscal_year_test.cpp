@@ -4,19 +4,14 @@
 
 #include "core/accounting/balance_sheet.h"
 #include "core/accounting/book_fixture.h"
-#include "core/accounting/chart.h"
 #include "core/accounting/profit_and_loss.h"
 #include "core/platform/json_text.h"
 
 namespace qv::accounting {
 namespace {
 
-using testing::Book;
-using testing::credit;
-using testing::debit;
+using namespace testing;
 namespace json = boost::json;
-const auto& L = DEFAULT_LEDGER_IDS;
-std::string s(std::string_view v) { return std::string(v); }
 
 std::string describe(const std::vector<VoucherEntry>& entries) {
   std::string out;
@@ -71,9 +66,9 @@ struct CloseTest : ::testing::Test {
   void SetUp() override { ASSERT_TRUE(book.store.seedDefaultsIfNeeded()); }
 
   void tradeInTheYear() {
-    book.on("2025-06-01", {debit(s(L.cash), 1000), credit(s(L.sales), 1000)});
-    book.on("2025-06-02", {debit(s(L.sales_return), 100), credit(s(L.cash), 100)});
-    book.on("2025-06-03", {debit(s(L.purchase), 300), credit(s(L.cash), 300)});
+    book.on("2025-06-01", {debit(L.cash, 1000), credit(L.sales, 1000)});
+    book.on("2025-06-02", {debit(L.sales_return, 100), credit(L.cash, 100)});
+    book.on("2025-06-03", {debit(L.purchase, 300), credit(L.cash, 300)});
   }
   std::string raw(std::string_view key) { return book.env.local.getItem(key).value_or("<absent>"); }
   int64_t journalSerial() {
@@ -120,7 +115,7 @@ TEST_F(CloseTest, ClosingJournalMovesTheResultIntoCapital) {
 }
 
 TEST_F(CloseTest, ALossIsDebitedToCapital) {
-  book.on("2025-06-03", {debit(s(L.purchase), 250.5), credit(s(L.cash), 250.5)});
+  book.on("2025-06-03", {debit(L.purchase, 250.5), credit(L.cash, 250.5)});
   const CloseOutcome outcome = closeFiscalYear(book.store);
   ASSERT_TRUE(outcome.ok);
   EXPECT_EQ(outcome.closure->net_profit, -250.5);
@@ -137,9 +132,9 @@ TEST_F(CloseTest, NoVoucherWithoutIncomeOrExpenseOrWhenNotAskedFor) {
   } cases[] = {{nullptr, true, 0}, {"2026-06-01", false, 1000}};  // FY 2025-26, then 2026-27
   for (const auto& c : cases) {
     if (c.date) {
-      book.on(c.date, {debit(s(L.cash), 1000), credit(s(L.sales), 1000)});
+      book.on(c.date, {debit(L.cash, 1000), credit(L.sales, 1000)});
     } else {
-      book.on("2025-06-01", {debit(s(L.cash), 500), credit(s(L.capital), 500)});
+      book.on("2025-06-01", {debit(L.cash, 500), credit(L.capital, 500)});
     }
     const size_t vouchersBefore = book.store.getVouchers().size();
     const int64_t serialBefore = journalSerial();
@@ -169,7 +164,7 @@ TEST_F(CloseTest, ClosingTwiceClosesSuccessiveYearsButNeverOneYearTwice) {
       json::parse(R"({"fy_history":[{"from":"2025-04-01","to":"2026-03-31",)"
                   R"("closed_at":"2026-01-01T00:00:00.000Z","net_profit":0}]})")
           .as_object());
-  restored.on("2025-06-01", {debit(s(L.cash), 1000), credit(s(L.sales), 1000)});
+  restored.on("2025-06-01", {debit(L.cash, 1000), credit(L.sales, 1000)});
   const std::string settingsBefore = restored.env.local.getItem(ACC_SETTINGS_KEY).value();
   const size_t vouchersBefore = restored.store.getVouchers().size();
   const CloseOutcome refused = closeFiscalYear(restored.store);
@@ -205,34 +200,27 @@ TEST_F(CloseTest, ReopenUndoesTheLastCloseEvenWhenItsVoucherIsGone) {
 
 TEST_F(CloseTest, AStorageFailureInTheMiddleLeavesBookAndYearAsTheyWere) {
   tradeInTheYear();
-  // The close writes the voucher list, then the settings: fail either.
-  for (const int failing : {1, 2}) {
-    const std::string vouchersBefore = raw(ACC_VOUCHERS_KEY);
-    const std::string settingsBefore = raw(ACC_SETTINGS_KEY);
-    book.env.local.failWrite(failing);
-    const CloseOutcome outcome = closeFiscalYear(book.store);
-    EXPECT_FALSE(outcome.ok) << failing;
-    EXPECT_EQ(outcome.reason, CLOSE_NOT_STORED);
-    EXPECT_EQ(raw(ACC_VOUCHERS_KEY), vouchersBefore) << failing;
-    EXPECT_EQ(raw(ACC_SETTINGS_KEY), settingsBefore) << failing;
-    EXPECT_EQ(getCurrentFiscalYear(book.store).label, "FY 2025-26");
-    EXPECT_EQ(book.store.getVouchers().size(), 3u);
-  }
+  // Both write the voucher list, then the settings: fail either, and nothing may change.
+  const auto failEachWrite = [&](auto operation, std::string_view reason, const char* year) {
+    for (const int failing : {1, 2}) {
+      const std::string vouchersBefore = raw(ACC_VOUCHERS_KEY);
+      const std::string settingsBefore = raw(ACC_SETTINGS_KEY);
+      book.env.local.failWrite(failing);
+      EXPECT_EQ(operation(), reason) << failing;
+      EXPECT_EQ(raw(ACC_VOUCHERS_KEY), vouchersBefore) << failing;
+      EXPECT_EQ(raw(ACC_SETTINGS_KEY), settingsBefore) << failing;
+      EXPECT_EQ(getCurrentFiscalYear(book.store).label, year) << failing;
+    }
+  };
+  failEachWrite([&] { return closeFiscalYear(book.store).reason; }, CLOSE_NOT_STORED,
+                "FY 2025-26");
+  EXPECT_EQ(book.store.getVouchers().size(), 3u);
   // Once storage works again the close goes through, with one closing journal.
   ASSERT_TRUE(closeFiscalYear(book.store).ok);
   EXPECT_EQ(book.store.getVouchers().size(), 4u);
-
-  for (const int failing : {1, 2}) {
-    const std::string vouchersBefore = raw(ACC_VOUCHERS_KEY);
-    const std::string settingsBefore = raw(ACC_SETTINGS_KEY);
-    book.env.local.failWrite(failing);
-    const Result reopened = reopenLastFiscalYear(book.store);
-    EXPECT_FALSE(reopened.ok) << failing;
-    EXPECT_EQ(reopened.reason, REOPEN_NOT_STORED);
-    EXPECT_EQ(raw(ACC_VOUCHERS_KEY), vouchersBefore) << failing;
-    EXPECT_EQ(raw(ACC_SETTINGS_KEY), settingsBefore) << failing;
-    EXPECT_EQ(getCurrentFiscalYear(book.store).label, "FY 2026-27");
-  }
+  failEachWrite([&] { return reopenLastFiscalYear(book.store).reason; }, REOPEN_NOT_STORED,
+                "FY 2026-27");
+  EXPECT_EQ(book.store.getVouchers().size(), 4u);
 }
 
 }  // namespace

@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "core/accounting/book_fixture.h"
-#include "core/accounting/chart.h"
 
 namespace qv::accounting {
 namespace {
 
-using testing::Book;
-using testing::credit;
-using testing::debit;
-const std::string CASH(DEFAULT_LEDGER_IDS.cash);
-const std::string SALES(DEFAULT_LEDGER_IDS.sales);
-const std::string CAPITAL(DEFAULT_LEDGER_IDS.capital);
+using namespace testing;
+const std::string CASH(L.cash);
+const std::string SALES(L.sales);
+const std::string CAPITAL(L.capital);
 
 const LedgerBalance& row(const std::vector<LedgerBalance>& rows, const std::string& id) {
   for (const auto& r : rows) {
@@ -28,8 +25,7 @@ struct LedgerBalancesTest : ::testing::Test {
 };
 
 TEST_F(LedgerBalancesTest, OpeningBalanceCountsInEveryRange) {
-  const std::string deposit = book.ledger("Deposit", std::string(DEFAULT_GROUP_IDS.investments),
-                                          500, std::string(DEBIT));
+  const std::string deposit = book.ledger("Deposit", G.investments, 500, DEBIT);
   book.on("2025-05-10", {debit(CASH, 100), credit(SALES, 100)});
   const DateRange ranges[] = {{}, {"2025-06-01", ""}, {"", "2025-01-01"},
                               {"2025-05-10", "2025-05-10"}, {"2030-01-01", "2030-12-31"}};

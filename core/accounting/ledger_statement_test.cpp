@@ -3,32 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "core/accounting/book_fixture.h"
-#include "core/accounting/chart.h"
 
 namespace qv::accounting {
 namespace {
 
-using testing::Book;
-using testing::credit;
-using testing::debit;
-const auto& L = DEFAULT_LEDGER_IDS;
-const auto& G = DEFAULT_GROUP_IDS;
-std::string s(std::string_view v) { return std::string(v); }
+using namespace testing;
 
 struct LedgerStatementTest : ::testing::Test {
   Book book;
   std::string till;
   void SetUp() override {
     ASSERT_TRUE(book.store.seedDefaultsIfNeeded());
-    till = book.ledger("Till", s(G.cash_in_hand), 100, s(DEBIT));
+    till = book.ledger("Till", G.cash_in_hand, 100, DEBIT);
     book.env.clock.advance(1000);
-    book.on("2025-05-03", {debit(till, 40), credit(s(L.sales), 40)});
+    book.on("2025-05-03", {debit(till, 40), credit(L.sales, 40)});
     book.env.clock.advance(1000);
     // Two debit lines on the same ledger make one row with their sum.
-    book.on("2025-05-01", {debit(till, 30), debit(till, 20), credit(s(L.sales), 50)});
+    book.on("2025-05-01", {debit(till, 30), debit(till, 20), credit(L.sales, 50)});
     book.env.clock.advance(1000);
-    book.on("2025-05-03", {debit(s(L.purchase), 300), credit(till, 300)});
-    book.on("2025-05-02", {debit(s(L.cash), 5), credit(s(L.sales), 5)});  // not on the till
+    book.on("2025-05-03", {debit(L.purchase, 300), credit(till, 300)});
+    book.on("2025-05-02", {debit(L.cash, 5), credit(L.sales, 5)});  // not on the till
   }
 };
 

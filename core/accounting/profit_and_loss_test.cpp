@@ -3,27 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "core/accounting/book_fixture.h"
-#include "core/accounting/chart.h"
 
 namespace qv::accounting {
 namespace {
 
-using testing::Book;
-using testing::credit;
-using testing::debit;
-const auto& L = DEFAULT_LEDGER_IDS;
-std::string s(std::string_view v) { return std::string(v); }
+using namespace testing;
 
 TEST(ProfitAndLoss, IncomeAgainstExpenseOverTheRange) {
   Book book;
   ASSERT_TRUE(book.store.seedDefaultsIfNeeded());
   // An income ledger with an opening balance counts it in every year's result.
   const std::string rent =
-      book.ledger("Rent Received", s(DEFAULT_GROUP_IDS.indirect_income), 50, s(CREDIT));
-  book.on("2024-06-01", {debit(s(L.cash), 999), credit(s(L.sales), 999)});
-  book.on("2025-06-01", {debit(s(L.cash), 1000), credit(s(L.sales), 1000)});
-  book.on("2025-06-02", {debit(s(L.sales_return), 100), credit(s(L.cash), 100)});
-  book.on("2025-06-03", {debit(s(L.cogs), 300.456), credit(s(L.stock), 300.456)});
+      book.ledger("Rent Received", G.indirect_income, 50, CREDIT);
+  book.on("2024-06-01", {debit(L.cash, 999), credit(L.sales, 999)});
+  book.on("2025-06-01", {debit(L.cash, 1000), credit(L.sales, 1000)});
+  book.on("2025-06-02", {debit(L.sales_return, 100), credit(L.cash, 100)});
+  book.on("2025-06-03", {debit(L.cogs, 300.456), credit(L.stock, 300.456)});
 
   struct Case {
     DateRange range;
@@ -45,7 +40,7 @@ TEST(ProfitAndLoss, IncomeAgainstExpenseOverTheRange) {
   EXPECT_EQ(year.income[1].ledgers.at(0).id, rent);
   EXPECT_EQ(year.expense.at(0).group_name, "Direct Expenses");
 
-  book.on("2025-07-01", {debit(s(L.purchase), 2000), credit(s(L.cash), 2000)});
+  book.on("2025-07-01", {debit(L.purchase, 2000), credit(L.cash, 2000)});
   EXPECT_EQ(computeProfitAndLoss(book.store, {"2025-04-01", "2026-03-31"}).net_profit, -1350.46);
 }
 

@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/accounting/book_fixture.h"
-#include "core/accounting/chart.h"
 #include "core/platform/json_text.h"
 
 namespace qv::accounting {
 namespace {
 
-using testing::Book;
-using testing::credit;
-using testing::debit;
-const auto& L = DEFAULT_LEDGER_IDS;
-const auto& G = DEFAULT_GROUP_IDS;
-std::string s(std::string_view v) { return std::string(v); }
+using namespace testing;
 
 LedgerBalance balance(std::string id, std::string group, std::string nature, double debit,
                       double credit) {
@@ -25,8 +19,8 @@ LedgerBalance balance(std::string id, std::string group, std::string nature, dou
 TEST(StatementSections, ContraBalanceShowsNegativeInsideItsSection) {
   Book book;
   ASSERT_TRUE(book.store.seedDefaultsIfNeeded());
-  book.on("2025-06-01", {debit(s(L.cash), 1000), credit(s(L.sales), 1000)});
-  book.on("2025-06-02", {debit(s(L.sales_return), 100), credit(s(L.cash), 100)});
+  book.on("2025-06-01", {debit(L.cash, 1000), credit(L.sales, 1000)});
+  book.on("2025-06-02", {debit(L.sales_return, 100), credit(L.cash, 100)});
   const auto sections = buildSections(computeLedgerBalances(book.store, {}), nature::income);
   ASSERT_EQ(sections.size(), 1u);
   EXPECT_EQ(sections[0].group_id, G.sales_accounts);

@@ -3,24 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "core/accounting/book_fixture.h"
-#include "core/accounting/chart.h"
 
 namespace qv::accounting {
 namespace {
 
-using testing::Book;
-using testing::credit;
-using testing::debit;
-const auto& L = DEFAULT_LEDGER_IDS;
-std::string s(std::string_view v) { return std::string(v); }
+using namespace testing;
 
 TEST(TrialBalance, OnlyLedgersThatMovedWithTheirNetOnOneSide) {
   Book book;
   ASSERT_TRUE(book.store.seedDefaultsIfNeeded());
   const std::string deposit =
-      book.ledger("Deposit", s(DEFAULT_GROUP_IDS.investments), 500, s(DEBIT));
-  book.on("2025-05-01", {debit(s(L.cash), 300), credit(s(L.sales), 300)});
-  book.on("2025-05-02", {debit(s(L.sales), 20), credit(s(L.cash), 20)});
+      book.ledger("Deposit", G.investments, 500, DEBIT);
+  book.on("2025-05-01", {debit(L.cash, 300), credit(L.sales, 300)});
+  book.on("2025-05-02", {debit(L.sales, 20), credit(L.cash, 20)});
 
   // A range after every voucher still carries the opening balance.
   const TrialBalance later = computeTrialBalance(book.store, {"2026-01-01", ""});
