@@ -52,6 +52,7 @@ struct App {
   CommandQueue queue{[this] { migrateOlderFiles(*platform); }};
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  guint closeDeadline = 0;  // the grace timer of a close in progress, 0 when none
 };
 
 // ---- embedded UI under the program's own scheme ----
@@ -190,18 +191,62 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, App* app) {
   g_signal_connect(download, "decide-destination", G_CALLBACK(chooseDownloadDestination), app);
 }
 
-// Closing goes through the page so its before-unload handlers run (and may ask to stay).
+// Closing the window: the page gets to store its close snapshot first. The web view's own
+// close (before-unload handlers) does not serve: it gives the page 50 ms and then goes anyway,
+// and a snapshot of a large store takes longer. So the host calls the page's close hook and
+// waits for its answer, at most kCloseGraceMs; every write the page made is on disk when the
+// hook returns, and a page that hangs loses nothing by being left behind.
+constexpr guint kCloseGraceMs = 5000;
+constexpr const char* kCloseHookScript =
+    "typeof window.quovaneBeforeClose === 'function' ? (window.quovaneBeforeClose(), true) : false";
+
+void closeWindow(App* app) {
+  if (app->closeDeadline != 0) g_source_remove(app->closeDeadline);
+  app->closeDeadline = 0;
+  if (app->window) gtk_widget_destroy(app->window);
+  app->window = nullptr;
+}
+
+gboolean onCloseDeadline(gpointer data) {
+  auto* app = static_cast<App*>(data);
+  app->closeDeadline = 0;
+  std::fprintf(stderr, "%s: the page did not finish closing within %u ms; closing anyway\n",
+               std::string(build_config::product_name).c_str(), kCloseGraceMs);
+  closeWindow(app);
+  return G_SOURCE_REMOVE;
+}
+
+void onCloseHookDone(GObject* view, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+    g_object_unref(value);
+  if (error) {
+    std::fprintf(stderr, "%s: the page's close hook failed: %s\n",
+                 std::string(build_config::product_name).c_str(), error->message);
+    g_error_free(error);
+  }
+  closeWindow(static_cast<App*>(data));
+}
+
+void beginClose(App* app) {
+  if (app->closeDeadline != 0 || !app->window) return;  // a close is already under way
+  app->closeDeadline = g_timeout_add(kCloseGraceMs, onCloseDeadline, app);
+  webkit_web_view_evaluate_javascript(app->view, kCloseHookScript, -1, nullptr, nullptr, nullptr,
+                                      onCloseHookDone, app);
+}
+
 gboolean onDeleteEvent(GtkWidget*, GdkEvent*, App* app) {
-  webkit_web_view_try_close(app->view);
+  beginClose(app);
   return TRUE;
 }
 
 gboolean onTerminateSignal(gpointer data) {
-  webkit_web_view_try_close(static_cast<App*>(data)->view);
+  beginClose(static_cast<App*>(data));
   return G_SOURCE_CONTINUE;
 }
 
-void onViewClose(WebKitWebView*, App* app) { gtk_widget_destroy(app->window); }
+// The page closed itself (window.close()).
+void onViewClose(WebKitWebView*, App* app) { closeWindow(app); }
 
 // ---- building the window ----
 

@@ -10,9 +10,20 @@ export interface AutoBackupTasks {
 
 export const AUTO_BACKUP_CHECK_MS = 60_000;
 
+declare global {
+  interface Window {
+    /**
+     * Called by the desktop host when its window is closed, before it goes: the web view's own
+     * before-unload gives a page only 50 ms there, too little for the snapshot of a large store.
+     */
+    quovaneBeforeClose?: () => void;
+  }
+}
+
 /**
  * Shows its content at once; while mounted, checks for a due backup now and every minute, and
- * takes a snapshot when the page closes.
+ * takes a snapshot when the page closes or reloads (inside the desktop host the window's close
+ * calls it through `window.quovaneBeforeClose` and waits for it).
  */
 export function AutoBackupRunner({ tasks, children }: { tasks?: AutoBackupTasks; children: ComponentChildren }) {
   useEffect(() => {
@@ -30,10 +41,12 @@ export function AutoBackupRunner({ tasks, children }: { tasks?: AutoBackupTasks;
         .catch((error) => console.warn('Auto-backup error:', error));
     };
     window.addEventListener('beforeunload', snapshotOnClose);
+    window.quovaneBeforeClose = snapshotOnClose;
     check();
     const timer = setInterval(check, AUTO_BACKUP_CHECK_MS);
     return () => {
       window.removeEventListener('beforeunload', snapshotOnClose);
+      if (window.quovaneBeforeClose === snapshotOnClose) delete window.quovaneBeforeClose;
       clearInterval(timer);
     };
   }, [tasks]);
