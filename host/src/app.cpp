@@ -192,10 +192,11 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, App* app) {
 }
 
 // Closing the window: the page gets to store its close snapshot first. The web view's own
-// close (before-unload handlers) does not serve: it gives the page 50 ms and then goes anyway,
-// and a snapshot of a large store takes longer. So the host calls the page's close hook and
-// waits for its answer, at most kCloseGraceMs; every write the page made is on disk when the
-// hook returns, and a page that hangs loses nothing by being left behind.
+// close (before-unload handlers) does not serve for it: it gives the page 50 ms and then goes
+// anyway, and a snapshot of a large store takes longer. So the host calls the page's close hook
+// and waits for its answer, then closes the web view as usual; all of it within kCloseGraceMs.
+// Every write the page made is on disk when the hook returns, and a page that hangs loses
+// nothing by being left behind.
 constexpr guint kCloseGraceMs = 5000;
 constexpr const char* kCloseHookScript =
     "typeof window.quovaneBeforeClose === 'function' ? (window.quovaneBeforeClose(), true) : false";
@@ -225,7 +226,9 @@ void onCloseHookDone(GObject* view, GAsyncResult* result, gpointer data) {
                  std::string(build_config::product_name).c_str(), error->message);
     g_error_free(error);
   }
-  closeWindow(static_cast<App*>(data));
+  // Then the ordinary close, so the page's before-unload handlers run as on any close; the
+  // "close" signal ends it (the deadline still stands).
+  webkit_web_view_try_close(WEBKIT_WEB_VIEW(view));
 }
 
 void beginClose(App* app) {
@@ -245,7 +248,7 @@ gboolean onTerminateSignal(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
-// The page closed itself (window.close()).
+// The web view's close went through (or the page closed itself).
 void onViewClose(WebKitWebView*, App* app) { closeWindow(app); }
 
 // ---- building the window ----

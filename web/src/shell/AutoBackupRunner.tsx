@@ -9,6 +9,8 @@ export interface AutoBackupTasks {
 }
 
 export const AUTO_BACKUP_CHECK_MS = 60_000;
+/** The host closes the page within its grace period (5 s) after calling the hook. */
+const HOST_CLOSE_WINDOW_MS = 6_000;
 
 declare global {
   interface Window {
@@ -40,13 +42,22 @@ export function AutoBackupRunner({ tasks, children }: { tasks?: AutoBackupTasks;
         .then(() => tasks.runAutoBackup())
         .catch((error) => console.warn('Auto-backup error:', error));
     };
-    window.addEventListener('beforeunload', snapshotOnClose);
-    window.quovaneBeforeClose = snapshotOnClose;
+    // The desktop host calls its hook first and then closes the page as usual: one snapshot.
+    let hostSnapshotAt = -Infinity;
+    const hostClosing = () => {
+      hostSnapshotAt = performance.now();
+      snapshotOnClose();
+    };
+    const unloading = () => {
+      if (performance.now() - hostSnapshotAt > HOST_CLOSE_WINDOW_MS) snapshotOnClose();
+    };
+    window.addEventListener('beforeunload', unloading);
+    window.quovaneBeforeClose = hostClosing;
     check();
     const timer = setInterval(check, AUTO_BACKUP_CHECK_MS);
     return () => {
-      window.removeEventListener('beforeunload', snapshotOnClose);
-      if (window.quovaneBeforeClose === snapshotOnClose) delete window.quovaneBeforeClose;
+      window.removeEventListener('beforeunload', unloading);
+      if (window.quovaneBeforeClose === hostClosing) delete window.quovaneBeforeClose;
       clearInterval(timer);
     };
   }, [tasks]);
