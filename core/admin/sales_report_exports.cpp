@@ -79,7 +79,7 @@ class Pen {
 
   // Amounts: the PDF-safe symbol straight before 2 decimals ("Rs.12.50").
   std::string amount(double value) const { return safeSymbol_ + fixed(value, 2); }
-  json::object model() const { return doc_.model(); }
+  json::object model() { return doc_.takeModel(); }
 
  private:
   void put(double x, double y, std::string_view text, Align align) {
@@ -180,14 +180,14 @@ json::object billingReportPdf(const SalesSnapshot& s, Period period, std::string
       pen.style(8.5, true, 60);
       pen.at(14, y, sale.invoice_number);
       pen.at(56, y, dateTimeText(sale));
-      pen.at(108, y, cut(sale.name.empty() ? kDash : pdfSafeText(sale.name), 18));
+      pen.at(108, y, cut(sale.name.empty() ? std::string(kDash) : pdfSafeText(sale.name), 18));
       pen.at(136, y, sale.payment_mode);
       pen.right(kRight, y, pen.amount(sale.total));
       y += 5.5;
       pen.style(7.5, false, 120);
       for (const ReportLine& line : sale.items) {
         if (y > 270) y = pen.newPage();
-        pen.at(16, y, cut(pdfSafeText("  " + line.name + (line.sku.empty() ? "" : " [" + line.sku + "]")), 38));
+        pen.at(16, y, cut(pdfSafeText("  " + std::string(line.name) + (line.sku.empty() ? "" : " [" + std::string(line.sku) + "]")), 38));
         pen.at(108, y, "Qty: " + quantityText(line.quantity, 2) + "  @" + pen.amount(line.price));
         pen.right(kRight, y, pen.amount(line.amount()));
         y += 4.5;

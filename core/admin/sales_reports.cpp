@@ -145,7 +145,10 @@ std::optional<int64_t> parseIso(std::string_view s, const platform::Clock* clock
   return platform::epochMillisOf(year, month, day, hour, minute, second, millis) - offsetMs;
 }
 
-ReportSale saleFrom(const json::object& o, const platform::Clock& clock) {
+// The sale's figures and texts; its lines are appended to `lines` and its searchable texts to
+// `hay` (the caller points the sale at both once the buffers stop growing).
+ReportSale saleFrom(const json::object& o, const platform::Clock& clock, std::vector<ReportLine>& lines,
+                    std::string& hay) {
   ReportSale sale;
   sale.invoice_number = textOf(o, "invoice_number");
   sale.created_at = textOf(o, "created_at");
@@ -169,24 +172,22 @@ ReportSale saleFrom(const json::object& o, const platform::Clock& clock) {
     sale.phone = textOf(c->get_object(), "phone");
     sale.address = textOf(c->get_object(), "address");
   }
-  std::string& hay = sale.haystack;
   appendLower(hay, sale.invoice_number);
   hay += kFieldBreak;
   appendLower(hay, sale.name);
   hay += kFieldBreak;
   appendLower(hay, sale.phone);
   if (const auto* items = o.if_contains("items"); items && items->is_array()) {
-    sale.items.reserve(items->get_array().size());
     for (const auto& item : items->get_array()) {
       if (!item.is_object()) continue;
       const auto& l = item.get_object();
-      ReportLine line{std::string(textOf(l, "name")), std::string(textOf(l, "sku")), std::string(textOf(l, "icon")),
-                      numberIn(l, "price"), numberIn(l, "quantity")};
+      ReportLine line{textOf(l, "name"), textOf(l, "sku"), textOf(l, "icon"), numberIn(l, "price"),
+                      numberIn(l, "quantity")};
       hay += kFieldBreak;
       appendLower(hay, line.name);
       hay += kFieldBreak;
       appendLower(hay, line.sku);
-      sale.items.push_back(std::move(line));
+      lines.push_back(line);
     }
   }
   return sale;
@@ -354,13 +355,31 @@ std::string periodLabel(Period period) {
 
 std::optional<int64_t> parseInstant(std::string_view text) { return parseIso(text, nullptr); }
 
-SalesSnapshot SalesSnapshot::from(const json::array& stored, std::string_view settingsSymbol,
+SalesSnapshot SalesSnapshot::from(std::shared_ptr<const json::value> stored, std::string_view settingsSymbol,
                                   const platform::Clock& clock) {
   SalesSnapshot snapshot;
   snapshot.symbol = settingsSymbol.empty() ? kDefaultSymbol : std::string(settingsSymbol);
-  snapshot.sales.reserve(stored.size());
-  for (const auto& value : stored) {
-    if (value.is_object()) snapshot.sales.push_back(saleFrom(value.get_object(), clock));
+  snapshot.source_ = std::move(stored);
+  if (!snapshot.source_ || !snapshot.source_->is_array()) return snapshot;
+  const json::array& list = snapshot.source_->get_array();
+  struct Extent {
+    size_t firstLine, lineCount, hayBegin, hayEnd;
+  };
+  std::vector<Extent> extents;
+  std::string hay;
+  snapshot.sales.reserve(list.size());
+  extents.reserve(list.size());
+  for (const auto& value : list) {
+    if (!value.is_object()) continue;
+    const size_t firstLine = snapshot.lines_.size(), hayBegin = hay.size();
+    snapshot.sales.push_back(saleFrom(value.get_object(), clock, snapshot.lines_, hay));
+    extents.push_back({firstLine, snapshot.lines_.size() - firstLine, hayBegin, hay.size()});
+  }
+  snapshot.haystacks_.assign(hay.begin(), hay.end());
+  for (size_t i = 0; i < snapshot.sales.size(); ++i) {
+    const Extent& e = extents[i];
+    snapshot.sales[i].items = std::span<const ReportLine>(snapshot.lines_.data() + e.firstLine, e.lineCount);
+    snapshot.sales[i].haystack = std::string_view(snapshot.haystacks_.data() + e.hayBegin, e.hayEnd - e.hayBegin);
   }
   return snapshot;
 }
@@ -419,7 +438,7 @@ ProductAnalysis productAnalysis(const SalesSnapshot& snapshot, Period period, co
       const std::string_view sku = trimmed(line.sku);
       const std::string_view key = sku.empty() ? std::string_view(line.name) : sku;
       auto [it, added] = rowOf.try_emplace(key, a.rows.size());
-      if (added) a.rows.push_back({std::string(key), line.name, line.sku, line.icon, 0, 0, 0});
+      if (added) a.rows.push_back({std::string(key), std::string(line.name), std::string(line.sku), std::string(line.icon), 0, 0, 0});
       ProductRow& row = a.rows[it->second];
       row.qty += line.quantity;
       row.revenue = pos::roundMoney(row.revenue + line.amount());
@@ -465,7 +484,7 @@ std::vector<CustomerGroup> customerGroups(const SalesSnapshot& snapshot) {
     const std::string_view name = trimmed(sale.name);
     const std::string_view key = name.empty() ? CustomerGroup::kWalkInKey : name;
     auto [it, added] = groupOf.try_emplace(key, groups.size());
-    if (added) groups.push_back({std::string(key), sale.name, sale.phone, sale.address, {}, 0, 0});
+    if (added) groups.push_back({std::string(key), std::string(sale.name), std::string(sale.phone), std::string(sale.address), {}, 0, 0});
     CustomerGroup& g = groups[it->second];
     g.invoices.push_back(i);
     g.spent += sale.total;
@@ -503,6 +522,18 @@ bool groupMatches(const CustomerGroup& g, const SalesSnapshot& snapshot, std::st
 std::string fixed(double value, int decimals) {
   if (!std::isfinite(value)) return exporting::numberText(value);
   double magnitude = std::fabs(value);
+  // Fast path without printf: within 0.375 of an integer n, |value| × 10^d (off the exact
+  // product by under 0.125 below 2^50) rounds to n whichever way ties go.
+  if (decimals >= 0 && decimals <= 3) {
+    const double scaled = magnitude * std::pow(10.0, decimals);
+    const double n = std::nearbyint(scaled);
+    if (scaled < 0x1p50 && std::fabs(scaled - n) < 0.375) {
+      std::string digits = std::to_string(static_cast<int64_t>(n));
+      if (digits.size() <= static_cast<size_t>(decimals)) digits.insert(0, decimals + 1 - digits.size(), '0');
+      if (decimals > 0) digits.insert(digits.size() - decimals, 1, '.');
+      return (value < 0 && n != 0 ? "-" : "") + digits;
+    }
+  }
   // An exact halfway case at d decimals is an odd multiple of 2^-(d+1); printf would round
   // it to even, the page away from zero.
   const double tieScale = std::ldexp(1.0, decimals + 1);
@@ -587,7 +618,7 @@ json::object overviewView(const SalesSnapshot& snapshot, Period period, std::str
     rows.push_back(json::object{{"index", i},
                                 {"invoice", sale.invoice_number},
                                 {"date", shortDate(sale)},
-                                {"customer", sale.name.empty() ? kDash : sale.name},
+                                {"customer", sale.name.empty() ? std::string_view(kDash) : sale.name},
                                 {"mode", sale.payment_mode},
                                 {"modeTone", modeTone(sale.payment_mode)},
                                 {"total", money(sale.total, sym)}});
@@ -706,8 +737,8 @@ json::object invoiceDetail(const SalesSnapshot& snapshot, size_t index) {
   }
   json::array items;
   for (const ReportLine& line : sale.items) {
-    items.push_back(json::object{{"item", line.icon + " " + line.name},
-                                 {"sku", line.sku.empty() ? kDash : line.sku},
+    items.push_back(json::object{{"item", std::string(line.icon) + " " + std::string(line.name)},
+                                 {"sku", line.sku.empty() ? std::string_view(kDash) : line.sku},
                                  {"qty", quantityText(line.quantity, 2)},
                                  {"price", money(line.price, sym)},
                                  {"amount", money(line.amount(), sym)}});

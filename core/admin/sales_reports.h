@@ -12,7 +12,9 @@
 #include <boost/json.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,33 +32,49 @@ std::string_view periodKey(Period period);
 // The key with a capital first letter: "Today", "Week", "Month", "Year".
 std::string periodLabel(Period period);
 
+// Texts are views into the stored list the snapshot keeps alive.
 struct ReportLine {
-  std::string name, sku, icon;
+  std::string_view name, sku, icon;
   double price = 0, quantity = 0;
   double amount() const { return price * quantity; }
 };
 
 struct ReportSale {
-  std::string invoice_number;
-  std::string created_at;                // as stored
+  std::string_view invoice_number;
+  std::string_view created_at;           // as stored
   std::optional<int64_t> at;             // the instant; none when created_at does not parse
   platform::LocalDateTime local;         // local calendar time of `at`
   int64_t localDay = 0;                  // days since 1970-01-01 of the local date
   double total = 0, subtotal = 0, tax_amount = 0, tax_rate = 0, total_qty = 0, received = 0;
   std::optional<double> balance;         // a missing balance counts as 0 where it is summed
   bool tax_enabled = false;
-  std::string payment_mode;
-  std::string name, phone, address;      // the customer, "" when absent
-  std::vector<ReportLine> items;
-  std::string haystack;                  // lower-cased searchable texts, for the search
+  std::string_view payment_mode;
+  std::string_view name, phone, address;  // the customer, "" when absent
+  std::span<const ReportLine> items;
+  std::string_view haystack;              // lower-cased searchable texts, for the search
 };
 
+// Built once per opening: the sales hold views into the stored list (kept alive here) and
+// into two shared buffers, so 10,000 sales cost a handful of allocations, not a quarter million.
+// Movable (the buffers move with it), never copied.
 struct SalesSnapshot {
   std::vector<ReportSale> sales;  // stored order: newest first
   std::string symbol;             // the settings' symbol, or "₹" when empty
 
-  static SalesSnapshot from(const boost::json::array& storedTransactions, std::string_view settingsSymbol,
+  // `stored` is the parsed sales list (anything but a list reads as no sales).
+  static SalesSnapshot from(std::shared_ptr<const boost::json::value> stored, std::string_view settingsSymbol,
                             const platform::Clock& clock);
+
+  SalesSnapshot() = default;
+  SalesSnapshot(SalesSnapshot&&) = default;
+  SalesSnapshot& operator=(SalesSnapshot&&) = default;
+  SalesSnapshot(const SalesSnapshot&) = delete;
+  SalesSnapshot& operator=(const SalesSnapshot&) = delete;
+
+ private:
+  std::shared_ptr<const boost::json::value> source_;
+  std::vector<ReportLine> lines_;
+  std::vector<char> haystacks_;
 };
 
 // ISO-8601 instant as the page's Date parses it (UTC when no offset is written); none when

@@ -61,7 +61,7 @@ json::object stored(const SaleSpec& s) {
 SalesSnapshot snapshotOf(const std::vector<SaleSpec>& specs, const platform::Clock& clock, std::string symbol = "₹") {
   json::array list;
   for (const auto& s : specs) list.push_back(stored(s));
-  return SalesSnapshot::from(list, symbol, clock);
+  return SalesSnapshot::from(std::make_shared<const json::value>(std::move(list)), symbol, clock);
 }
 
 TEST(SalesReportPeriods, MembershipAtTheEdgesOfEachPeriod) {
@@ -329,7 +329,7 @@ TEST(SalesReportExports, BillingPdfBreaksPagesWithinLinesAndNeverBeforeTax) {
     o["tax_amount"] = 3;
     list.push_back(o);
   }
-  const SalesSnapshot s = SalesSnapshot::from(list, "₹", f.clock());
+  const SalesSnapshot s = SalesSnapshot::from(std::make_shared<const json::value>(std::move(list)), "₹", f.clock());
   const json::object pdf = billingReportPdf(s, Period::Today, "15/1/2026, 10:30:00\u202Fam", f.clock());
   const auto t = texts(pdf);
   EXPECT_EQ(t[0], "Billing Report");

@@ -111,4 +111,12 @@ boost::json::object PdfDocument::model() const {
   return {{"format", "a4"}, {"orientation", "portrait"}, {"unit", "mm"}, {"ops", ops_}};
 }
 
+boost::json::object PdfDocument::takeModel() {
+  boost::json::object out{{"format", "a4"}, {"orientation", "portrait"}, {"unit", "mm"}};
+  out["ops"] = std::move(ops_);
+  ops_ = {};
+  pages_ = 1;
+  return out;
+}
+
 }  // namespace qv::exporting

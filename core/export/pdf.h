@@ -58,6 +58,9 @@ class PdfDocument {
 
   int pageCount() const { return pages_; }
   boost::json::object model() const;
+  // The model without copying the draw-list (long reports hold hundreds of thousands of ops);
+  // the document is empty afterwards.
+  boost::json::object takeModel();
 
  private:
   boost::json::array ops_;

@@ -48,11 +48,9 @@ reports::Period periodArg(const json::value& args) {
 }  // namespace
 
 QV_OPERATION(reportsOpen) {
-  std::shared_ptr<const json::value> stored = recordStore().readJson(pos::keys::kTransactions);
-  static const json::array kNone;
-  const json::array& list = stored && stored->is_array() ? stored->get_array() : kNone;
   const std::string symbol = pos::PosStore(recordStore()).getAppSettings().currency_symbol;
-  snapshotSlot() = reports::SalesSnapshot::from(list, symbol, services().clock);
+  snapshotSlot() =
+      reports::SalesSnapshot::from(recordStore().readJson(pos::keys::kTransactions), symbol, services().clock);
   return json::object{{"count", snapshotSlot()->sales.size()}, {"symbol", snapshotSlot()->symbol}};
 }
 

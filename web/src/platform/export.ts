@@ -137,14 +137,24 @@ export interface PdfModel {
 export async function renderPdf(model: PdfModel): Promise<jsPDF> {
   const { jsPDF: JsPdf } = await import('jspdf');
   const doc = new JsPdf({ orientation: model.orientation, unit: model.unit, format: model.format });
+  // The writer keeps its text state; long reports repeat one style for thousands of lines.
+  let font = '';
+  let size = 0;
+  let color = '';
   for (const op of model.ops) {
     switch (op.op) {
-      case 'text':
-        doc.setFont('helvetica', op.bold ? 'bold' : 'normal');
-        doc.setFontSize(op.size);
-        doc.setTextColor(...op.color);
+      case 'text': {
+        const weight = op.bold ? 'bold' : 'normal';
+        if (weight !== font) doc.setFont('helvetica', (font = weight));
+        if (op.size !== size) doc.setFontSize((size = op.size));
+        const rgb = op.color.join();
+        if (rgb !== color) {
+          color = rgb;
+          doc.setTextColor(...op.color);
+        }
         doc.text(op.text, op.x, op.y, { align: op.align });
         break;
+      }
       case 'line':
         doc.setLineWidth(op.width);
         doc.setDrawColor(...op.color);
