@@ -7,6 +7,7 @@
 #include <ctime>
 #include <unordered_map>
 
+#include "core/export/export.h"
 #include "core/pos/bill.h"
 #include "core/pos/documents.h"
 
@@ -232,9 +233,11 @@ ImportPreview parseCatalogueCsv(std::string_view text, const std::vector<Existin
           }
         });
     const std::string number = std::to_string(row + 1);
-    CatalogueRow parsed{std::string(trimText(cells[kSku])), std::string(trimText(cells[kName])),
-                        0, std::string(trimText(cells[kIcon])),
-                        std::string(trimText(cells[kDescription]))};
+    // Text cells written with the formula guard (see catalogueCsv) read back without it.
+    const auto text = [&](Column col) {
+      return std::string(trimText(exporting::withoutFormulaGuard(trimText(cells[col]))));
+    };
+    CatalogueRow parsed{text(kSku), text(kName), 0, text(kIcon), text(kDescription)};
     if (parsed.icon.empty()) parsed.icon = defaultIcon(kind);
     if (parsed.name.empty()) {
       addError(preview, "Row " + number + ": missing name");
@@ -275,10 +278,13 @@ std::string catalogueCsv(const std::vector<CatalogueRow>& rows, CatalogueKind ki
   out += kHeaderLine;
   for (const CatalogueRow& row : rows) {
     out += "\r\n";
-    out += quoteCsvField(row.sku) + ',' + quoteCsvField(row.name) + ',' +
+    // Text cells never start a spreadsheet formula; the price is a number.
+    const auto text = [](std::string_view cell) {
+      return quoteCsvField(exporting::neutraliseFormula(cell));
+    };
+    out += text(row.sku) + ',' + text(row.name) + ',' +
            quoteCsvField(pos::formatAmount(row.price, "")) + ',' +
-           quoteCsvField(row.icon.empty() ? defaultIcon(kind) : row.icon) + ',' +
-           quoteCsvField(row.description);
+           text(row.icon.empty() ? defaultIcon(kind) : row.icon) + ',' + text(row.description);
   }
   return out;
 }

@@ -177,6 +177,19 @@ TEST(CatalogueExport, AnExportReimportsAsTheSameRows) {
   EXPECT_EQ(describe(back), "add |Vada|12.5|🍘|\nupdate id-a A|Tea, hot|10|☕|with \"milk\"\n");
 }
 
+TEST(CatalogueExport, FormulaTextIsGuardedAndReimportsUnchanged) {
+  const std::vector<CatalogueRow> rows = {
+      {"=cmd|' /C calc'!A0", "=HYPERLINK(\"http://x.example\",\"Tea\")", 10, "@", "+1 more"},
+      {"", "-5 off", 12.5, "", "'kept"}};
+  const std::string csv = catalogueCsv(rows, CatalogueKind::Products);
+  EXPECT_NE(csv.find("\r\n'=cmd|' /C calc'!A0,\"'=HYPERLINK("), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",10.00,'@,'+1 more"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("'-5 off,12.50,"), std::string::npos) << csv;
+  EXPECT_EQ(describe(parseCatalogueCsv(csv, {}, CatalogueKind::Products)),
+            "add =cmd|' /C calc'!A0|=HYPERLINK(\"http://x.example\",\"Tea\")|10|@|+1 more\n"
+            "add |-5 off|12.5|📦|'kept\n");
+}
+
 TEST(CatalogueText, TrimsLikeTheBrowser) {
   EXPECT_EQ(trimText("\xEF\xBB\xBF\t a b \u2028\r\n"), "a b");
   EXPECT_EQ(trimText("\xFF x \xC3"), "\xFF x \xC3");  // malformed bytes are not space

@@ -27,10 +27,39 @@ std::string cellText(const boost::json::value& value) {
   }
 }
 
+bool startsFormula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// "-12.5", "+3": read by a spreadsheet as the number it is, never as a formula.
+bool isPlainNumber(std::string_view text) {
+  size_t i = (text.front() == '-' || text.front() == '+') ? 1 : 0;
+  size_t digits = 0, dots = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] >= '0' && text[i] <= '9') ++digits;
+    else if (text[i] == '.' && ++dots == 1) continue;
+    else return false;
+  }
+  return digits > 0;
+}
+
 }  // namespace
 
+std::string neutraliseFormula(std::string_view text) {
+  if (!startsFormula(text) || isPlainNumber(text)) return std::string(text);
+  return "'" + std::string(text);
+}
+
+std::string_view withoutFormulaGuard(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '\'' && startsFormula(text.substr(1)) &&
+      !isPlainNumber(text.substr(1))) {
+    text.remove_prefix(1);
+  }
+  return text;
+}
+
 std::string csvCell(const boost::json::value& value) {
-  std::string text = cellText(value);
+  std::string text = value.is_string() ? neutraliseFormula(value.get_string()) : cellText(value);
   if (text.find_first_of("\",\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
   for (const char c : text) {

@@ -16,8 +16,16 @@ namespace qv::exporting {
 // 1000000, never 1e+06).
 std::string numberText(double value);
 
+// Text a spreadsheet would run as a formula (it begins with "=", "+", "-", "@", a tab or a
+// carriage return) with an apostrophe put in front, which makes it plain text; other text, and
+// text that is a plain number such as "-12.50", as it is.
+std::string neutraliseFormula(std::string_view text);
+// The reverse, for imports: an apostrophe in front of such a text is taken off again.
+std::string_view withoutFormulaGuard(std::string_view text);
+
 // One CSV cell: null gives the empty text, numbers their shortest form, booleans
-// "true"/"false"; text holding a quote, comma, CR or LF is quoted with inner quotes doubled.
+// "true"/"false"; text goes through `neutraliseFormula`, and text holding a quote, comma, CR
+// or LF is quoted with inner quotes doubled.
 std::string csvCell(const boost::json::value& value);
 
 // A whole CSV file: a byte-order mark, then the rows (cells through `csvCell` joined by

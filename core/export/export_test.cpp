@@ -32,6 +32,33 @@ TEST(CsvCell, QuotesOnlyWhatRfc4180Requires) {
   for (const auto& c : cases) EXPECT_EQ(csvCell(c.value), c.expected) << json::serialize(c.value);
 }
 
+// A text cell a spreadsheet would run as a formula is written as plain text (a leading
+// apostrophe); numbers, and text that is a plain number, stay as they are.
+TEST(CsvCell, NeutralisesFormulaText) {
+  const struct {
+    json::value value;
+    std::string expected;
+  } cases[] = {
+      {"=HYPERLINK(\"http://x.example\",\"Click\")", "\"'=HYPERLINK(\"\"http://x.example\"\",\"\"Click\"\")\""},
+      {"=1+2", "'=1+2"},
+      {"+91 cmd", "'+91 cmd"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tstart", "'\tstart"},
+      {"\r=1", "\"'\r=1\""},
+      {"a=b", "a=b"},
+      {"'=quoted", "'=quoted"},
+      {"-12.50", "-12.50"},
+      {"+3", "+3"},
+      {"-", "'-"},
+      {-12.5, "-12.5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(csvCell(c.value), c.expected) << json::serialize(c.value);
+  EXPECT_EQ(withoutFormulaGuard("'=1+2"), "=1+2");
+  EXPECT_EQ(withoutFormulaGuard("'plain"), "'plain");  // not one the export guarded
+  EXPECT_EQ(withoutFormulaGuard("'-5"), "'-5");
+}
+
 TEST(CsvText, BomThenCrLfJoinedRowsWithoutTrailingBreak) {
   const auto rows = json::parse(R"([["Invoice #","Total"],["INV-1",12.5],["A,B",null],[]])").as_array();
   EXPECT_EQ(csvText(rows), "\xEF\xBB\xBFInvoice #,Total\r\nINV-1,12.5\r\n\"A,B\",\r\n");

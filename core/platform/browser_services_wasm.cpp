@@ -5,18 +5,27 @@
 #include <boost/json.hpp>
 
 #include <algorithm>
+#include <stdexcept>
 
 
 // Large values cross as bytes in WebAssembly memory, never as embind strings: converting
 // megabytes character by character costs tens of ms. An engine with byte operations (the
 // desktop host's) reads and writes them directly; others go through TextEncoder/TextDecoder.
 
-// Starts a read: the value's length (bytes, or UTF-16 units of a text), -1 when absent.
+// Nothing thrown in JavaScript may cross into the core: an exception passing through
+// WebAssembly frames skips their destructors (an open write batch would stay open). Every
+// call below answers a failure code instead, with the error text kept for qv_kv_fetch_error,
+// and the core raises it as a C++ exception of its own.
+constexpr int kReadFailed = -2;
+
+// Starts a read: the value's length (bytes, or UTF-16 units of a text), -1 when absent,
+// -2 when the engine failed.
 EM_JS(int, qv_kv_fetch, (int area, const char* key, int keyLength), {
   return Module.qvPlatform.fetch(area, UTF8ToString(key, keyLength));
 });
 
-// Copies the fetched value as UTF-8 into [out, out + capacity); -1 when it does not fit.
+// Copies the fetched value as UTF-8 into [out, out + capacity); -1 when it does not fit,
+// -2 when the engine failed.
 EM_JS(int, qv_kv_take, (char* out, int capacity), {
   return Module.qvPlatform.take(HEAPU8.subarray(out, out + capacity));
 });
@@ -40,7 +49,12 @@ EM_JS(int, qv_kv_fetch_error, (), {
 
 EM_JS(int, qv_kv_fetch_keys, (int area), {
   const platform = Module.qvPlatform;
-  return platform.fetchText(JSON.stringify(platform.storage(area).keys()));
+  try {
+    return platform.fetchText(JSON.stringify(platform.storage(area).keys()));
+  } catch (e) {
+    platform.lastError = String((e && e.name ? e.name + ": " : "") + (e && e.message || e));
+    return -2;
+  }
 });
 
 EM_JS(double, qv_now, (), { return Date.now(); });
@@ -58,13 +72,19 @@ EM_JS(void, qv_random, (uint8_t* out, int length), {
   }
 });
 
-EM_JS(void, qv_digest, (int which, const uint8_t* data, int length, uint8_t* out), {
-  const hash = which === 0 ? Module.qvPlatform.crypto.md5 : Module.qvPlatform.crypto.sha256;
-  HEAPU8.set(hash(HEAPU8.subarray(data, data + length)), out);
+EM_JS(int, qv_digest, (int which, const uint8_t* data, int length, uint8_t* out), {
+  try {
+    const hash = which === 0 ? Module.qvPlatform.crypto.md5 : Module.qvPlatform.crypto.sha256;
+    HEAPU8.set(hash(HEAPU8.subarray(data, data + length)), out);
+    return 0;
+  } catch (e) {
+    Module.qvPlatform.lastError = String(e && e.message || e);
+    return -2;
+  }
 });
 
 // Encrypt writes exactly the padded length into `out`; decrypt answers the plaintext length
-// or -1 on bad padding.
+// or -1 on bad padding; -2 when encryption itself failed.
 EM_JS(int, qv_aes_cbc, (int encrypt, const uint8_t* key, const uint8_t* iv, const uint8_t* data,
                         int length, uint8_t* out, int capacity), {
   const c = Module.qvPlatform.crypto;
@@ -73,20 +93,35 @@ EM_JS(int, qv_aes_cbc, (int encrypt, const uint8_t* key, const uint8_t* iv, cons
   try {
     return (encrypt ? c.aesCbcEncrypt(...args) : c.aesCbcDecrypt(...args)).length;
   } catch (e) {
-    if (encrypt) throw e;
-    return -1;
+    if (!encrypt) return -1;
+    Module.qvPlatform.lastError = String(e && e.message || e);
+    return -2;
   }
 });
 
 EM_JS(void, qv_log, (int level, const char* line, int length), {
-  const text = UTF8ToString(line, length);
-  (level === 0 ? console.info : level === 1 ? console.warn : console.error)(text);
+  try {
+    const text = UTF8ToString(line, length);
+    (level === 0 ? console.info : level === 1 ? console.warn : console.error)(text);
+  } catch (e) {}
 });
 
-EM_JS(void, qv_record_changed, (), { Module.qvPlatform.recordChanged(); });
+// The change is stored already; a failure to schedule the mirror save is only logged (the
+// next change schedules it again).
+EM_JS(void, qv_record_changed, (), {
+  try {
+    Module.qvPlatform.recordChanged();
+  } catch (e) {
+    try { console.warn("[persist] mirror save not scheduled:", e); } catch (ignored) {}
+  }
+});
 
 namespace qv::platform {
 namespace {
+
+std::string fetchedText(int units);
+
+[[noreturn]] void throwReadError() { throw StorageReadError(fetchedText(qv_kv_fetch_error())); }
 
 // Copies the value JavaScript just fetched (`units` long: bytes, or UTF-16 code units of a
 // text) into `out`; false if it cannot be taken.
@@ -94,9 +129,11 @@ bool takeFetched(int units, std::string& out) {
   // Bytes and Base64 texts fit in `units` bytes; other text may need up to three per unit.
   out.resize(static_cast<size_t>(units));
   int written = qv_kv_take(out.data(), units);
+  if (written == kReadFailed) throwReadError();
   if (written < 0) {
     out.resize(static_cast<size_t>(units) * 3);
     written = qv_kv_take(out.data(), units * 3);
+    if (written == kReadFailed) throwReadError();
   }
   out.resize(static_cast<size_t>(std::max(written, 0)));
   return written >= 0;
@@ -104,7 +141,10 @@ bool takeFetched(int units, std::string& out) {
 
 std::string fetchedText(int units) {
   std::string out;
-  takeFetched(units, out);
+  if (units < 0) return out;
+  out.resize(static_cast<size_t>(units) * 3);
+  const int written = qv_kv_take(out.data(), units * 3);
+  out.resize(static_cast<size_t>(std::max(written, 0)));
   return out;
 }
 
@@ -120,6 +160,7 @@ class BrowserStorage final : public KeyValueStorage {
 
   bool readInto(std::string_view key, std::string& out) const override {
     const int units = qv_kv_fetch(area_, key.data(), static_cast<int>(key.size()));
+    if (units == kReadFailed) throwReadError();
     return units >= 0 && takeFetched(units, out);
   }
 
@@ -137,7 +178,9 @@ class BrowserStorage final : public KeyValueStorage {
 
   std::vector<std::string> keys() const override {
     std::vector<std::string> out;
-    const boost::json::value list = boost::json::parse(fetchedText(qv_kv_fetch_keys(area_)));
+    const int units = qv_kv_fetch_keys(area_);
+    if (units == kReadFailed) throwReadError();
+    const boost::json::value list = boost::json::parse(fetchedText(units));
     for (const auto& key : list.as_array()) out.emplace_back(key.as_string());
     return out;
   }
@@ -162,19 +205,26 @@ class BrowserRandom final : public Random {
 };
 
 class BrowserCrypto final : public Crypto {
+  [[noreturn]] static void throwCryptoError() {
+    throw std::runtime_error("Encryption failed: " + fetchedText(qv_kv_fetch_error()));
+  }
+
  public:
   void md5(const uint8_t* data, size_t length, uint8_t out[16]) override {
-    qv_digest(0, data, static_cast<int>(length), out);
+    if (qv_digest(0, data, static_cast<int>(length), out) != 0) throwCryptoError();
   }
   void sha256(const uint8_t* data, size_t length, uint8_t out[32]) override {
-    qv_digest(1, data, static_cast<int>(length), out);
+    if (qv_digest(1, data, static_cast<int>(length), out) != 0) throwCryptoError();
   }
   void aes256cbcEncrypt(const uint8_t key[32], const uint8_t iv[16], const uint8_t* data,
                         size_t length, std::vector<uint8_t>& out) override {
     const size_t start = out.size(), sealed = length / 16 * 16 + 16;
     out.resize(start + sealed);
-    qv_aes_cbc(1, key, iv, data, static_cast<int>(length), out.data() + start,
-               static_cast<int>(sealed));
+    if (qv_aes_cbc(1, key, iv, data, static_cast<int>(length), out.data() + start,
+                   static_cast<int>(sealed)) < 0) {
+      out.resize(start);
+      throwCryptoError();
+    }
   }
   bool aes256cbcDecrypt(const uint8_t key[32], const uint8_t iv[16], const uint8_t* data,
                         size_t length, std::vector<uint8_t>& out) override {

@@ -26,7 +26,12 @@ size_t MemoryStorage::utf16Length(std::string_view utf8) {
   return units;
 }
 
+void MemoryStorage::checkRead() const {
+  if (failReads_) throw StorageReadError("UnknownError: simulated read failure");
+}
+
 std::optional<std::string> MemoryStorage::getItem(std::string_view key) const {
+  checkRead();
   const auto found = items_.find(key);
   if (found == items_.end()) return std::nullopt;
   return found->second.text;
@@ -69,6 +74,7 @@ SetResult MemoryStorage::removeItem(std::string_view key) {
 }
 
 bool MemoryStorage::readInto(std::string_view key, std::string& out) const {
+  checkRead();
   const auto found = items_.find(key);
   if (found == items_.end()) return false;
   out.assign(found->second.text);
@@ -76,6 +82,7 @@ bool MemoryStorage::readInto(std::string_view key, std::string& out) const {
 }
 
 std::vector<std::string> MemoryStorage::keys() const {
+  checkRead();
   std::vector<std::string> out;
   out.reserve(items_.size());
   for (const auto& entry : items_) out.push_back(entry.first);

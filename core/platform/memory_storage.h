@@ -36,6 +36,9 @@ class MemoryStorage final : public KeyValueStorage {
                  std::string error = "UnknownError: simulated write failure");
   // Every removeItem fails from now on (until cleared with false).
   void failRemovals(bool fail) { failRemovals_ = fail; }
+  // Every read (getItem, readInto, keys) throws StorageReadError from now on (until cleared
+  // with false), as an engine whose reads fail does.
+  void failReads(bool fail) { failReads_ = fail; }
 
   size_t usedCharacters() const { return used_; }
   size_t size() const { return items_.size(); }
@@ -57,6 +60,8 @@ class MemoryStorage final : public KeyValueStorage {
   int failAtCall_ = 0;
   SetResult injected_;
   bool failRemovals_ = false;
+  bool failReads_ = false;
+  void checkRead() const;
 };
 
 }  // namespace qv::platform

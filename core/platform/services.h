@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,20 @@ struct SetResult {
   bool ok() const { return status == SetStatus::Ok; }
 };
 
+// The storage itself failed to answer a read (busy, I/O error, a damaged database, out of
+// memory). Never "no record": an operation that meets it fails as a whole and writes nothing,
+// so nothing is ever written back on the strength of a read that did not happen.
+class StorageReadError : public std::runtime_error {
+ public:
+  explicit StorageReadError(const std::string& error)
+      : std::runtime_error("The stored records could not be read (" + error +
+                           "). Nothing was changed; try again, and restart the program if "
+                           "this keeps happening.") {}
+};
+
 // A synchronous text key-value storage (local storage, session storage, the host's engine).
+// Reads answer "absent" only for a key that is not there; a read the storage cannot answer
+// throws StorageReadError.
 class KeyValueStorage {
  public:
   virtual ~KeyValueStorage() = default;

@@ -174,8 +174,9 @@ CheckoutOutcome Checkout::completeSale(CartState cart) {
   sale.currency = app.currency.empty() ? "INR" : app.currency;
   sale.currency_symbol = app.currency_symbol.empty() ? "₹" : app.currency_symbol;
 
-  // The sale, its number and its stock are written together; if the sale cannot be stored
-  // nothing of it is, and the cashier is told.
+  // The sale, its number and the removal of the booking it bills are stored together or not
+  // at all (a booking left standing beside its sale would be billed twice); if they cannot
+  // be stored nothing of them is, and the cashier is told. The list of sales goes last.
   const bool editing = cart.editingSale.has_value();
   {
     storage::WriteBatch batch(pos_.records());
@@ -183,29 +184,32 @@ CheckoutOutcome Checkout::completeSale(CartState cart) {
       if (!manualNumber.empty()) sale.invoice_number = manualNumber;
       sale.edited_at = platform::isoTimestamp(moment);
       pos_.replaceTransaction(sale.id, sale);
-      for (const SaleLine& old : cart.editingSale->items) {
-        (void)pos_.adjustProductStock(old.id, old.quantity);
-      }
     } else {
+      if (cart.loadedBookingId) pos_.deleteBooking(*cart.loadedBookingId);
       sale.invoice_number = manualNumber.empty() ? pos_.generateInvoiceNumber() : manualNumber;
       sale.date = localDateText(local);
       sale.time = localTimeText(local);
       sale = pos_.addTransaction(std::move(sale));
     }
+    if (!batch.commit().ok) {
+      outcome.event = CheckoutEvent::Refused;
+      outcome.reason = kSaleNotStored;
+      outcome.cart = std::move(cart);
+      return outcome;
+    }
+  }
+  {
+    storage::WriteBatch batch(pos_.records());
+    if (editing) {
+      for (const SaleLine& old : cart.editingSale->items) {
+        (void)pos_.adjustProductStock(old.id, old.quantity);
+      }
+    }
     std::vector<StockChange> changes;
     changes.reserve(cart.lines.size());
     for (const SaleLine& line : cart.lines) changes.push_back({line.id, line.quantity});
     pos_.deductStock(changes);
-    const storage::BatchResult written = batch.commit();
-    if (!written.ok) {
-      if (written.failedKey != keys::kProducts) {
-        outcome.event = CheckoutEvent::Refused;
-        outcome.reason = kSaleNotStored;
-        outcome.cart = std::move(cart);
-        return outcome;
-      }
-      outcome.warning = kStockNotStored;
-    }
+    if (!batch.commit().ok) outcome.warning = kStockNotStored;
   }
 
   CheckoutOutcome posting;
@@ -219,7 +223,6 @@ CheckoutOutcome Checkout::completeSale(CartState cart) {
     if (!trimmed(cart.customer.name).empty() || !trimmed(cart.customer.phone).empty()) {
       pos_.upsertCustomer(cart.customer.name, cart.customer.phone, cart.customer.address);
     }
-    if (!editing && cart.loadedBookingId) pos_.deleteBooking(*cart.loadedBookingId);
     (void)batch.commit();  // failures are logged by the record store
   }
 
@@ -323,7 +326,10 @@ CheckoutOutcome Checkout::loadBookingIntoCart(CartState cart, std::string_view b
   cart.discountReason = booking->discount_reason.value_or("");
   cart.deliveryDate = booking->delivery_date.value_or("");
   cart.loadedBookingId = booking->id;
+  // The number of a sale edited before belongs to that sale; kept, the booking's sale would
+  // be recorded under it a second time.
   cart.editingSale.reset();
+  cart.manualInvoiceNumber.clear();
   outcome.event = CheckoutEvent::BookingLoaded;
   outcome.openCustomerSection = !booking->customer.name.empty() ||
                                 !booking->customer.phone.empty() ||

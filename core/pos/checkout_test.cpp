@@ -311,5 +311,50 @@ TEST_F(CheckoutTest, APostingThatCannotBeStoredIsAWarning) {
   EXPECT_EQ(store.getCustomers().size(), 1u);  // the rest of checkout still happened
 }
 
+// The sale and the removal of the booking it bills are stored together: if the booking cannot
+// be removed, the sale is refused and nothing of it stays (it would be billed twice).
+TEST_F(CheckoutTest, ABilledBookingThatCannotBeRemovedRefusesTheSale) {
+  const CheckoutOutcome saved = checkout.saveCartAsBooking(cart(), "Table 5", "", "");
+  ASSERT_EQ(saved.event, CheckoutEvent::BookingSaved);
+  const CheckoutOutcome loaded = checkout.loadBookingIntoCart(checkout.emptyCart(), saved.booking->id);
+  ASSERT_EQ(loaded.event, CheckoutEvent::BookingLoaded);
+
+  env.local.failWrite(1);  // the bookings list is the sale's first write
+  const CheckoutOutcome refused = checkout.completeSale(loaded.cart);
+  EXPECT_EQ(refused.event, CheckoutEvent::Refused);
+  EXPECT_TRUE(store.getTransactions().empty());
+  EXPECT_EQ(store.getBookings().size(), 1u);
+  EXPECT_EQ(stockOf("tea"), 10);
+
+  env.local.failWrite(3);  // bookings and counter stored, then the sale itself refused
+  EXPECT_EQ(checkout.completeSale(loaded.cart).event, CheckoutEvent::Refused);
+  EXPECT_TRUE(store.getTransactions().empty());
+  EXPECT_EQ(store.getBookings().size(), 1u);  // put back
+
+  const CheckoutOutcome billed = checkout.completeSale(loaded.cart);
+  ASSERT_EQ(billed.event, CheckoutEvent::SaleRecorded);
+  EXPECT_EQ(billed.sale->invoice_number, "20260115-INV-0001");  // no number was used up
+  EXPECT_TRUE(store.getBookings().empty());
+}
+
+// Loading a booking after opening a sale for editing starts a new sale: the edited sale's
+// number must not come along, or the booking's sale would be recorded under it again.
+TEST_F(CheckoutTest, LoadingABookingAfterAnEditTakesANewNumber) {
+  store.saveInvoiceConfig(parse(R"({"allow_manual":true})").as_object());
+  const CheckoutOutcome first = checkout.completeSale(cart());
+  ASSERT_EQ(first.event, CheckoutEvent::SaleRecorded);
+  const CheckoutOutcome booking = checkout.saveCartAsBooking(cart(), "Table 5", "", "");
+  ASSERT_EQ(booking.event, CheckoutEvent::BookingSaved);
+
+  const CheckoutOutcome editing = checkout.loadSaleForEdit(checkout.emptyCart(), first.sale->id);
+  ASSERT_EQ(editing.cart.manualInvoiceNumber, first.sale->invoice_number);
+  const CheckoutOutcome loaded = checkout.loadBookingIntoCart(editing.cart, booking.booking->id);
+  EXPECT_EQ(loaded.cart.manualInvoiceNumber, "");
+  const CheckoutOutcome billed = checkout.completeSale(loaded.cart);
+  ASSERT_EQ(billed.event, CheckoutEvent::SaleRecorded);
+  EXPECT_NE(billed.sale->invoice_number, first.sale->invoice_number);
+  EXPECT_EQ(store.getTransactions().size(), 2u);
+}
+
 }  // namespace
 }  // namespace qv::pos

@@ -111,23 +111,28 @@ std::shared_ptr<const std::string> RecordStore::readShared(std::string_view key)
   return value ? value->text : nullptr;
 }
 
-std::shared_ptr<const boost::json::value> RecordStore::readJson(std::string_view key) {
-  auto value = load(key);
-  if (!value) return nullptr;
-  if (value->parsed) return value->parsed;
+bool RecordStore::parseAndKeep(std::string_view key, Decrypted& value) {
+  if (value.parsed) return true;
   boost::system::error_code ec;
   // Not const itself, so that takeJson may hand it over when no one else holds it.
   std::shared_ptr<const boost::json::value> parsed =
-      std::make_shared<boost::json::value>(parseRecord(*value->text, ec));
-  if (ec) return nullptr;
+      std::make_shared<boost::json::value>(parseRecord(*value.text, ec));
+  if (ec) return false;
   // Keep the parse for the next read of the same stored text.
   if (Pending* pending = pendingFor(key)) {
     pending->parsed = parsed;
   } else if (const auto hit = cache_.find(std::string(key));
-             hit != cache_.end() && hit->second.value.text == value->text) {
+             hit != cache_.end() && hit->second.value.text == value.text) {
     hit->second.value.parsed = parsed;
   }
-  return parsed;
+  value.parsed = std::move(parsed);
+  return true;
+}
+
+std::shared_ptr<const boost::json::value> RecordStore::readJson(std::string_view key) {
+  auto value = load(key);
+  if (!value || !parseAndKeep(key, *value)) return nullptr;
+  return value->parsed;
 }
 
 std::optional<boost::json::value> RecordStore::takeJson(std::string_view key) {
@@ -153,6 +158,16 @@ boost::json::value RecordStore::handOver(std::string_view key,
 
 bool RecordStore::prependJson(std::string_view key, std::vector<boost::json::value> items) {
   auto value = load(key);
+  // Text is extended in place only when it is known to parse (its parse is at hand, kept in
+  // step by every change, so only the first addition after a start parses): a damaged list
+  // extended as text would stay damaged and swallow every record added to it. A damaged or
+  // non-list value is what a read gives as nothing: the list starts afresh, as a read,
+  // change and write would.
+  if (value && (!parseAndKeep(key, *value) || !value->parsed->is_array())) {
+    services_.log.write(LogLevel::Warn, "[storage] " + std::string(key) +
+                                            " held no readable list; it starts afresh");
+    value.reset();
+  }
   std::string_view list = value ? std::string_view(*value->text) : std::string_view();
   const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
   while (!list.empty() && blank(list.front())) list.remove_prefix(1);
@@ -175,10 +190,9 @@ bool RecordStore::prependJson(std::string_view key, std::vector<boost::json::val
   }
   text.push_back(']');
 
-  // Keep the parse in step when one is at hand (changed in place unless a reader shares
-  // it); otherwise a later read parses the new text.
+  // Keep the parse in step (changed in place unless a reader shares it).
   std::shared_ptr<const boost::json::value> parsed;
-  if (value && value->parsed && value->parsed->is_array()) {
+  if (value) {
     boost::json::value updated = handOver(key, std::move(value->parsed));
     auto& array = updated.get_array();
     array.insert(array.begin(), std::make_move_iterator(items.begin()),
@@ -324,6 +338,17 @@ std::string RecordStore::currentPassphrase() const {
   return storage::currentPassphrase(services_.local);
 }
 
+bool RecordStore::discardAbandonedBatch() {
+  if (batchDepth_ == 0) return false;
+  services_.log.write(LogLevel::Error,
+                      "[storage] an operation was cut short; its unwritten changes were discarded");
+  batchDepth_ = 0;
+  batchAbandoned_ = false;
+  pending_.clear();
+  cache_.clear();
+  return true;
+}
+
 WriteBatch::WriteBatch(RecordStore& store) : store_(store) {
   if (store_.batchDepth_++ == 0) {
     store_.batchAbandoned_ = false;
@@ -337,44 +362,72 @@ WriteBatch::~WriteBatch() {
   if (--store_.batchDepth_ == 0) store_.pending_.clear();
 }
 
-BatchResult WriteBatch::commit() { return write(false); }
-
-BatchResult WriteBatch::commitAllOrNothing() { return write(true); }
-
-BatchResult WriteBatch::write(bool allOrNothing) {
+BatchResult WriteBatch::commit() {
   done_ = true;
   if (--store_.batchDepth_ > 0) return {};  // the outermost batch writes
   auto pending = std::move(store_.pending_);
   store_.pending_.clear();
   if (store_.batchAbandoned_) return {false, {}};
-  auto& local = store_.services_.local;
-  // The stored texts as they were, for putting back: nothing = the key was absent.
-  std::vector<std::pair<std::string, std::optional<std::string>>> before;
-  const auto putBack = [&] {
-    for (auto it = before.rbegin(); it != before.rend(); ++it) {
-      const auto& [key, text] = *it;
-      store_.cache_.erase(key);
-      const platform::SetResult restored = text ? local.setItem(key, *text) : local.removeItem(key);
-      if (!restored.ok()) {
-        store_.services_.log.write(LogLevel::Error,
-                                   "[storage] could not put back the earlier value of " + key +
-                                       ": " + restored.error);
-      }
-    }
+  return store_.writeAllOrNothing(pending);
+}
+
+BatchResult WriteBatch::commitAllOrNothing() { return commit(); }
+
+BatchResult RecordStore::writeAllOrNothing(std::vector<Pending>& pending) {
+  // What each key held before, to put back if a later key cannot be written. The last key
+  // needs none (nothing follows it), so the big list an operation writes goes last.
+  struct Undo {
+    std::string key;
+    std::optional<std::string> stored;
   };
-  for (auto& p : pending) {
-    if (allOrNothing) before.emplace_back(p.key, local.getItem(p.key));
-    if (p.text) {
-      if (!store_.writeNow(p.key, std::move(p.text), std::move(p.parsed))) {
-        if (allOrNothing) {
-          before.pop_back();  // a refused write left this key as it was
-          putBack();
+  std::vector<Undo> undo;
+  const auto storedNow = [&](const std::string& key) -> std::optional<std::string> {
+    if (const auto hit = cache_.find(key);
+        hit != cache_.end() && hit->second.checkedInBatch == batchSerial_) {
+      return hit->second.stored;  // compared with storage in this operation already
+    }
+    return services_.local.getItem(key);
+  };
+  const auto rollBack = [&] {
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+      const platform::SetResult restored = it->stored
+                                               ? services_.local.setItem(it->key, *it->stored)
+                                               : services_.local.removeItem(it->key);
+      if (!restored.ok()) {
+        services_.log.write(LogLevel::Error, "[storage] could not undo the write of " + it->key +
+                                                 ": " + restored.error);
+      }
+      cache_.erase(it->key);
+    }
+    if (!undo.empty()) services_.notifier.recordChanged();
+  };
+  try {
+    for (size_t i = 0; i < pending.size(); ++i) {
+      auto& p = pending[i];
+      if (i + 1 < pending.size()) undo.push_back({p.key, storedNow(p.key)});
+      bool written = true;
+      if (p.text) {
+        written = writeNow(p.key, std::move(p.text), std::move(p.parsed));
+      } else {
+        // A removal that did not happen (a billed booking left standing) fails the batch too.
+        const platform::SetResult removed = services_.local.removeItem(p.key);
+        cache_.erase(p.key);
+        written = removed.ok();
+        if (written) {
+          services_.notifier.recordChanged();
+        } else {
+          services_.log.write(LogLevel::Error, "[storage] removeItem failed: " + removed.error);
         }
+      }
+      if (!written) {
+        if (!undo.empty() && undo.back().key == p.key) undo.pop_back();  // left as it was
+        rollBack();
         return {false, p.key};
       }
-    } else {
-      store_.removeRecord(p.key);
     }
+  } catch (...) {
+    rollBack();
+    throw;
   }
   return {};
 }

@@ -42,7 +42,7 @@ class StorageWriteError : public std::runtime_error {
 
 struct BatchResult {
   bool ok = true;
-  std::string failedKey;  // the key whose write failed; keys after it were not written
+  std::string failedKey;  // the key whose write failed; every key of the batch is as before
 };
 
 class RecordStore {
@@ -51,7 +51,9 @@ class RecordStore {
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
 
-  // Record text under `key`, or nothing when absent, empty or unreadable. Never fails.
+  // Record text under `key`, or nothing when absent, empty or unreadable (not decryptable).
+  // A read the storage itself cannot answer throws platform::StorageReadError: the operation
+  // fails as a whole and its write batch is discarded.
   std::optional<std::string> readRecord(std::string_view key);
   // The same without copying: the text is shared with the store's cache.
   std::shared_ptr<const std::string> readShared(std::string_view key);
@@ -74,9 +76,9 @@ class RecordStore {
   // handed over when no reader shares it (no copy of a large list), otherwise copied.
   // Nothing when absent, unreadable or not JSON.
   std::optional<boost::json::value> takeJson(std::string_view key);
-  // Puts `items` (in order) in front of the list stored under `key`; stored text that is no
-  // list counts as an empty list. The stored text is extended as it stands rather than the
-  // whole list written out again (it is still encrypted whole).
+  // Puts `items` (in order) in front of the list stored under `key`; a stored value that is
+  // no readable list counts as an empty list. Stored text known to parse is extended as it
+  // stands rather than the whole list written out again (it is still encrypted whole).
   [[nodiscard]] bool prependJson(std::string_view key, std::vector<boost::json::value> items);
 
   // Empty text with memory to spare, for building a record text that is then written.
@@ -87,6 +89,13 @@ class RecordStore {
   void setCacheEnabled(bool enabled);
 
   platform::Services& services() { return services_; }
+
+  // For the entry point of an outermost operation: a batch still open there belongs to an
+  // operation that was cut short without unwinding (an error thrown through WebAssembly
+  // frames runs no destructors). Its pending writes are discarded and logged, and the cache,
+  // which may describe them, is dropped; answers whether there was one. Without this every
+  // later write would join the dead batch and never be stored.
+  bool discardAbandonedBatch();
 
  private:
   friend class WriteBatch;
@@ -109,6 +118,9 @@ class RecordStore {
     std::shared_ptr<const boost::json::value> parsed;
   };
 
+  // Parses `value` (read under `key`) unless its parse is at hand, and keeps the parse with
+  // the store; false when the text is not JSON.
+  bool parseAndKeep(std::string_view key, Decrypted& value);
   // Reads and decrypts, upgrading legacy plain values; nothing when unreadable.
   std::optional<Decrypted> load(std::string_view key);
   bool write(std::string_view key, SharedText recordText,
@@ -128,6 +140,9 @@ class RecordStore {
   void remember(std::string_view key, std::string candidates, Decrypted value);
   static std::string joinCandidates(const std::vector<std::string>& candidates);
   Pending* pendingFor(std::string_view key);
+  // Writes the batch's keys in order; when one fails, the keys written before it get back
+  // what they held, so the batch is stored whole or not at all.
+  BatchResult writeAllOrNothing(std::vector<Pending>& pending);
 
   platform::Services& services_;
   ValueCipher cipher_;
@@ -144,8 +159,9 @@ class RecordStore {
 };
 
 // Collects the writes of one operation and writes each key once, in first-write order, at
-// commit. Nested batches join the outermost one; a batch destroyed without commit (a refusal
-// or an exception) discards every pending write of the whole batch.
+// commit, all or nothing: when a key cannot be written, those written before it are put back.
+// Nested batches join the outermost one; a batch destroyed without commit (a refusal or an
+// exception) discards every pending write of the whole batch.
 class WriteBatch {
  public:
   explicit WriteBatch(RecordStore& store);
@@ -153,15 +169,13 @@ class WriteBatch {
   WriteBatch(const WriteBatch&) = delete;
   WriteBatch& operator=(const WriteBatch&) = delete;
 
-  // Writes the pending keys in order and stops at the first failure.
+  // Writes the pending keys in order; at the first failure the keys already written are
+  // restored and the failing key is named.
   [[nodiscard]] BatchResult commit();
-  // Writes the pending keys in order; when one fails, every key written before it gets its
-  // earlier stored text back (or is removed again), so storage holds all or none of them.
+  // The same: every commit is all or nothing (kept for the callers that say so).
   [[nodiscard]] BatchResult commitAllOrNothing();
 
  private:
-  BatchResult write(bool allOrNothing);
-
   RecordStore& store_;
   bool done_ = false;
 };

@@ -4,6 +4,9 @@
 
 #include <boost/json.hpp>
 
+#include <functional>
+#include <new>
+
 #include "core/platform/test_services.h"
 #include "core/storage/passphrase.h"
 
@@ -332,17 +335,91 @@ TEST_F(RecordStoreTest, AbandonedBatchWritesNothing) {
   EXPECT_EQ(env.notifier.count, 0);
 }
 
-TEST_F(RecordStoreTest, BatchCommitStopsAtTheFirstFailedKey) {
+TEST_F(RecordStoreTest, BatchCommitIsAllOrNothing) {
+  ASSERT_TRUE(store.writeRecord("qv_pos_transactions", "[0]"));
+  const struct {
+    const char* name;
+    int failingWrite;  // of the batch's three keys
+    std::function<void()> fail;
+  } cases[] = {
+      {"second write refused", 2, [&] { env.local.failWrite(2); }},
+      {"third write finds storage full", 3,
+       [&] { env.local.failWrite(3, SetStatus::QuotaExceeded, "QuotaExceededError: full"); }},
+  };
+  for (const auto& c : cases) {
+    WriteBatch batch(store);
+    ASSERT_TRUE(store.writeRecord("qv_pos_transactions", "[1]"));
+    ASSERT_TRUE(store.writeRecord("qv_pos_products", "[2]"));
+    ASSERT_TRUE(store.writeRecord("qv_pos_customers", "[3]"));
+    c.fail();
+    const BatchResult result = batch.commit();
+    EXPECT_FALSE(result.ok) << c.name;
+    EXPECT_EQ(result.failedKey, c.failingWrite == 2 ? "qv_pos_products" : "qv_pos_customers");
+    // The keys written before the failure hold what they held before the batch.
+    EXPECT_EQ(store.readRecord("qv_pos_transactions"), "[0]") << c.name;
+    EXPECT_EQ(raw("qv_pos_products"), "<absent>") << c.name;
+    EXPECT_EQ(raw("qv_pos_customers"), "<absent>") << c.name;
+  }
+}
+
+TEST_F(RecordStoreTest, ARemovalThatFailsFailsTheBatch) {
+  ASSERT_TRUE(store.writeRecord("qv_pos_drafts", "[1]"));
   WriteBatch batch(store);
-  ASSERT_TRUE(store.writeRecord("qv_pos_transactions", "[1]"));
-  ASSERT_TRUE(store.writeRecord("qv_pos_products", "[2]"));
-  ASSERT_TRUE(store.writeRecord("qv_pos_customers", "[3]"));
-  env.local.failWrite(2);
-  const BatchResult result = batch.commit();
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.failedKey, "qv_pos_products");
-  EXPECT_EQ(store.readRecord("qv_pos_transactions"), "[1]");
-  EXPECT_EQ(raw("qv_pos_customers"), "<absent>");
+  store.removeRecord("qv_pos_drafts");
+  ASSERT_TRUE(store.writeRecord("qv_pos_transactions", "[2]"));
+  env.local.failRemovals(true);
+  EXPECT_FALSE(batch.commit().ok);
+  env.local.failRemovals(false);
+  EXPECT_EQ(store.readRecord("qv_pos_drafts"), "[1]");
+  EXPECT_EQ(raw("qv_pos_transactions"), "<absent>");
+}
+
+// A read the storage cannot answer is not "no record": the operation fails, nothing is written
+// back on its strength, and the record is untouched.
+TEST_F(RecordStoreTest, AFailedReadFailsTheOperationAndLeavesTheRecord) {
+  ASSERT_TRUE(store.writeJson("qv_pos_transactions", boost::json::parse(R"([{"id":"a"}])")));
+  store.setCacheEnabled(false);  // the failure is met by a read that goes to storage
+  const std::string before = raw("qv_pos_transactions");
+  env.local.failReads(true);
+  EXPECT_THROW(store.readRecord("qv_pos_transactions"), platform::StorageReadError);
+  EXPECT_THROW((void)store.prependJson("qv_pos_transactions", {boost::json::object{{"id", "b"}}}),
+               platform::StorageReadError);
+  {
+    WriteBatch batch(store);
+    EXPECT_THROW((void)store.takeJson("qv_pos_transactions"), platform::StorageReadError);
+  }
+  env.local.failReads(false);
+  EXPECT_EQ(raw("qv_pos_transactions"), before);
+  EXPECT_EQ(store.readRecord("qv_pos_transactions"), R"([{"id":"a"}])");
+}
+
+// A stored list that does not parse must not be extended as text: that keeps it damaged, and
+// every record added to it would read as nothing.
+TEST_F(RecordStoreTest, ADamagedListIsNotExtendedInPlace) {
+  for (const char* damaged : {R"([{"id":"a"} x])", R"([{"id":"a"},])", "[[]"}) {
+    ASSERT_TRUE(store.writeRecord("qv_pos_transactions", damaged));
+    store.setCacheEnabled(false);  // as after a restart: the text is read from storage
+    store.setCacheEnabled(true);
+    ASSERT_TRUE(store.prependJson("qv_pos_transactions", {boost::json::object{{"id", "b"}}}));
+    const auto list = store.readJson("qv_pos_transactions");
+    ASSERT_TRUE(list) << damaged;
+    EXPECT_EQ(boost::json::serialize(*list), R"([{"id":"b"}])") << damaged;
+  }
+}
+
+// An operation cut short without unwinding (an error thrown through WebAssembly frames runs
+// no destructors) leaves its batch open; the next operation's entry discards it, so later
+// writes are stored again rather than joining a batch nobody commits.
+TEST_F(RecordStoreTest, ABatchLeftOpenIsDiscardedAtTheNextOperation) {
+  alignas(WriteBatch) unsigned char never[sizeof(WriteBatch)];
+  new (never) WriteBatch(store);  // its destructor never runs
+  ASSERT_TRUE(store.writeRecord("qv_pos_customers", "[1]"));
+  EXPECT_EQ(raw("qv_pos_customers"), "<absent>");  // pending in the dead batch
+  EXPECT_TRUE(store.discardAbandonedBatch());
+  EXPECT_FALSE(store.discardAbandonedBatch());
+  ASSERT_TRUE(store.writeRecord("qv_pos_customers", "[2]"));
+  EXPECT_EQ(store.readRecord("qv_pos_customers"), "[2]");
+  EXPECT_NE(env.log.lines().back().find("cut short"), std::string::npos);
 }
 
 TEST_F(RecordStoreTest, AllOrNothingCommitPutsBackWhatWasWrittenBeforeAFailure) {

@@ -9,6 +9,7 @@
 #include "core/platform/json_text.h"
 #include "core/pos/rounding.h"
 #include "core/wasm/operations.h"
+#include "core/wasm/services.h"
 
 namespace qv::wasm {
 namespace {
@@ -24,6 +25,9 @@ boost::json::value refusal(const std::string& reason) {
 
 // JSON text in, JSON text out; never throws to the page.
 std::string call(const std::string& name, const std::string& argsJson) {
+  // Calls never nest (the core calls no page code that calls back), so any batch open here
+  // was left by an operation that ended without unwinding.
+  recordStore().discardAbandonedBatch();
   const auto found = table().find(name);
   if (found == table().end()) {
     return boost::json::serialize(refusal("Unknown core operation: " + name));

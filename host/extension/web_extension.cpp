@@ -30,17 +30,51 @@ using qv::host::DurableStore;
 using qv::host::jscText;
 
 constexpr const char* kMovedMarker = "local-storage-moved";
+// The same fact kept on the other side, in local storage (no "qv" prefix: it is no record and
+// travels in no mirror): once the records have moved, local storage is never read or used for
+// them again, even when the database is gone or cannot be opened.
+constexpr const char* kMovedLocalMarker = "quovane-records-moved";
 constexpr const char* kOwnScheme = "quovane:";
 
 std::unique_ptr<DurableStore> store;
+std::string databasePath;
+// The database file was there before this start: the records live in it, whatever happens.
+bool databaseExisted = false;
+
+// Evaluates `script` and answers whether it gave true.
+bool evaluatesTrue(JSCContext* context, const char* script) {
+  JSCValue* result = jsc_context_evaluate(context, script, -1);
+  const bool yes = jsc_value_is_boolean(result) && jsc_value_to_boolean(result);
+  g_object_unref(result);
+  return yes;
+}
+
+bool localMarkerSet(JSCContext* context) {
+  return evaluatesTrue(context, R"JS((() => {
+      try { return localStorage.getItem("quovane-records-moved") === "1"; } catch (e) { return false; }
+    })())JS");
+}
+
+void setLocalMarker(JSCContext* context) {
+  evaluatesTrue(context, R"JS((() => {
+      try { localStorage.setItem("quovane-records-moved", "1"); return true; } catch (e) { return false; }
+    })())JS");
+}
 
 // Records an earlier version kept in the web view's local storage move into the engine once,
 // before the first read through it. Left for the next access if local storage cannot be read.
+// If they moved before (into a database since lost), the copies left in local storage are
+// stale: nothing is moved, and the page refills the empty store from the data file instead.
 void moveLocalStorageOnce(JSCContext* context) {
   static bool done = false;
   if (done || !store->isOpen()) return;
   if (store->hasMarker(kMovedMarker)) {
+    setLocalMarker(context);  // databases made before the marker had its twin
     done = true;
+    return;
+  }
+  if (localMarkerSet(context)) {
+    done = store->importOnce(kMovedMarker, {});
     return;
   }
   JSCValue* pairs = jsc_context_evaluate(context, R"JS((() => {
@@ -66,6 +100,7 @@ void moveLocalStorageOnce(JSCContext* context) {
       g_object_unref(value);
     }
     done = store->importOnce(kMovedMarker, entries);
+    if (done) setLocalMarker(context);
   }
   g_object_unref(pairs);
 }
@@ -76,14 +111,29 @@ JSCContext* currentContext() {
   return context;
 }
 
-JSCValue* getItem(JSCValue* key, gpointer) {
-  JSCContext* context = currentContext();
+JSCValue* getItemOf(JSCContext* context, JSCValue* key) {
   auto value = store->get(jscText(key));
   if (!value) return jsc_value_new_null(context);
   GBytes* bytes = g_bytes_new_static(value->data(), value->size());  // JavaScript copies it
   JSCValue* result = jsc_value_new_string_from_bytes(context, bytes);
   g_bytes_unref(bytes);
   return result;
+}
+
+// A read the database could not answer throws in the page; it never reads as "absent".
+template <typename Read>
+JSCValue* reading(JSCContext* context, Read read) {
+  try {
+    return read();
+  } catch (const DurableStore::ReadError& e) {
+    jsc_context_throw(context, (std::string("[storage] read failed: ") + e.what()).c_str());
+    return jsc_value_new_undefined(context);
+  }
+}
+
+JSCValue* getItem(JSCValue* key, gpointer) {
+  JSCContext* context = currentContext();
+  return reading(context, [&] { return getItemOf(context, key); });
 }
 
 // How long the writes must pause before the log is copied into the database file.
@@ -133,8 +183,10 @@ JSCValue* throwTypeError(JSCContext* context, const char* message) {
 
 JSCValue* itemByteLength(JSCValue* key, gpointer) {
   JSCContext* context = currentContext();
-  auto size = store->valueSize(jscText(key));
-  return size ? jsc_value_new_number(context, static_cast<double>(*size)) : jsc_value_new_null(context);
+  return reading(context, [&] {
+    auto size = store->valueSize(jscText(key));
+    return size ? jsc_value_new_number(context, static_cast<double>(*size)) : jsc_value_new_null(context);
+  });
 }
 
 // Copies the value straight from the database into the caller's array (the core's memory).
@@ -142,8 +194,10 @@ JSCValue* readItemBytes(JSCValue* key, JSCValue* out, gpointer) {
   JSCContext* context = currentContext();
   auto bytes = bytesOf(out);
   if (!bytes) return throwTypeError(context, "readItemBytes expects a Uint8Array");
-  auto size = store->readInto(jscText(key), *bytes);
-  return size ? jsc_value_new_number(context, static_cast<double>(*size)) : jsc_value_new_null(context);
+  return reading(context, [&] {
+    auto size = store->readInto(jscText(key), *bytes);
+    return size ? jsc_value_new_number(context, static_cast<double>(*size)) : jsc_value_new_null(context);
+  });
 }
 
 bool isUtf8(std::string_view bytes) {
@@ -181,11 +235,13 @@ void removeItem(JSCValue* key, gpointer) {
 
 JSCValue* keys(gpointer) {
   JSCContext* context = currentContext();
-  std::vector<std::string> list = store->keys();
-  std::vector<const char*> strv;
-  for (const auto& key : list) strv.push_back(key.c_str());
-  strv.push_back(nullptr);
-  return jsc_value_new_array_from_strv(context, strv.data());
+  return reading(context, [&] {
+    std::vector<std::string> list = store->keys();
+    std::vector<const char*> strv;
+    for (const auto& key : list) strv.push_back(key.c_str());
+    strv.push_back(nullptr);
+    return jsc_value_new_array_from_strv(context, strv.data());
+  });
 }
 
 void defineFunction(JSCContext* context, JSCValue* object, const char* name, GCallback callback,
@@ -269,7 +325,6 @@ void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* fr
   defineFunction(context, crypto, "aesCbcDecrypt", G_CALLBACK(aesCbcDecrypt), JSC_TYPE_VALUE, 4);
   defineGlobal(context, "quovaneHostCrypto", crypto);
 
-  // Without the database the page keeps local storage rather than lose its writes.
   if (store->isOpen()) {
     JSCValue* storage = jsc_value_new_object(context, nullptr, nullptr);
     defineFunction(context, storage, "getItem", G_CALLBACK(getItem), JSC_TYPE_VALUE, 1);
@@ -280,7 +335,21 @@ void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* fr
     defineFunction(context, storage, "readItemBytes", G_CALLBACK(readItemBytes), JSC_TYPE_VALUE, 2);
     defineFunction(context, storage, "setItemBytes", G_CALLBACK(setItemBytes), JSC_TYPE_VALUE, 2);
     defineGlobal(context, "quovaneHostStorage", storage);
+  } else if (databaseExisted || localMarkerSet(context)) {
+    // The records live in the database: local storage holds at most stale copies from before
+    // the move, and running on them would overwrite the data file with them. The page says
+    // that the database could not be opened, and where, and changes nothing.
+    JSCValue* unavailable = jsc_value_new_object(context, nullptr, nullptr);
+    JSCValue* path = jsc_value_new_string(context, databasePath.c_str());
+    JSCValue* error = jsc_value_new_string(context, store->error().c_str());
+    jsc_value_object_define_property_data(unavailable, "path", JSC_VALUE_PROPERTY_ENUMERABLE, path);
+    jsc_value_object_define_property_data(unavailable, "error", JSC_VALUE_PROPERTY_ENUMERABLE, error);
+    g_object_unref(path);
+    g_object_unref(error);
+    defineGlobal(context, "quovaneHostStorageUnavailable", unavailable);
   }
+  // Otherwise (a first start whose database cannot be made) the page keeps local storage
+  // rather than lose its writes; they move into the database once it opens.
   g_object_unref(context);
 }
 
@@ -295,6 +364,8 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   gchar* folder = g_path_get_dirname(path);
   g_mkdir_with_parents(folder, 0700);
   g_free(folder);
+  databasePath = path;
+  databaseExisted = g_file_test(path, G_FILE_TEST_EXISTS);
   store = std::make_unique<DurableStore>(path, quota);
   if (!store->isOpen()) g_warning("[storage] durable storage unavailable: %s", store->error().c_str());
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",

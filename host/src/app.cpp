@@ -20,6 +20,9 @@
 #include "data_dir.h"
 #include "durable_store.h"
 #include "jsc_text.h"
+#ifdef QV_TEST_HOOKS
+#include "test_hooks.h"
+#endif
 
 namespace qv::host {
 namespace {
@@ -45,8 +48,16 @@ constexpr const char* kNotFoundPage =
     "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Not found</title>"
     "</head><body><h1>Not found</h1><p>No such page in this program.</p></body></html>";
 
+#ifdef QV_TEST_HOOKS
+std::unique_ptr<Platform> hostPlatform() { return test_hooks::withProgramPathOverride(makeSystemPlatform()); }
+std::string testScript() { return test_hooks::pageScript(); }
+#else
+std::unique_ptr<Platform> hostPlatform() { return makeSystemPlatform(); }
+std::string testScript() { return {}; }  // the program users run takes no test switches
+#endif
+
 struct App {
-  std::unique_ptr<Platform> platform = makeSystemPlatform();
+  std::unique_ptr<Platform> platform = hostPlatform();
   HostCommands commands{*platform};
   // The migration finishes on the worker before it takes up the first command.
   CommandQueue queue{[this] { migrateOlderFiles(*platform); }};
@@ -252,17 +263,6 @@ gboolean onTerminateSignal(gpointer data) {
 void onViewClose(WebKitWebView*, App* app) { closeWindow(app); }
 
 // ---- building the window ----
-
-// Test-only: a script run in every page, with the page's console written to the output,
-// so the end-to-end tests can drive the real program and read what the page reports.
-std::string testScript() {
-  const char* path = std::getenv("QV_TEST_SCRIPT");
-  if (!path || !*path) return {};
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The web process extension beside the program gives the pages the durable storage engine,
 // kept with the rest of the web view's data.

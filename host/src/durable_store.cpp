@@ -109,21 +109,28 @@ void DurableStore::loadSizes() {
   }
 }
 
+void DurableStore::readFailed(int code) const {
+  throw ReadError(db_ ? std::string(sqlite3_errstr(code)) + ": " + sqlite3_errmsg(db_) : error_);
+}
+
 DurableStore::Blob DurableStore::openValue(std::string_view key) const {
-  if (!db_) return Blob(nullptr, sqlite3_blob_close);
+  if (!db_) readFailed(SQLITE_CANTOPEN);
   sqlite3_int64 row = 0;
   {
     ResetOnExit reset{selectRow_};
     bindText(selectRow_, 1, key);
-    if (sqlite3_step(selectRow_) != SQLITE_ROW) return Blob(nullptr, sqlite3_blob_close);
+    const int code = sqlite3_step(selectRow_);
+    if (code == SQLITE_DONE) return Blob(nullptr, sqlite3_blob_close);
+    if (code != SQLITE_ROW) readFailed(code);
     row = sqlite3_column_int64(selectRow_, 0);
   }
   // Incremental I/O reads the size from the row's header and copies the pages straight into
   // the caller's memory, where a select would first assemble the whole value in its own.
   sqlite3_blob* blob = nullptr;
-  if (sqlite3_blob_open(db_, "main", "entries", "value", row, 0, &blob) != SQLITE_OK) {
+  if (const int code = sqlite3_blob_open(db_, "main", "entries", "value", row, 0, &blob);
+      code != SQLITE_OK) {
     sqlite3_blob_close(blob);
-    blob = nullptr;
+    readFailed(code);
   }
   return Blob(blob, sqlite3_blob_close);
 }
@@ -138,9 +145,10 @@ std::optional<std::size_t> DurableStore::readInto(std::string_view key, std::spa
   Blob blob = openValue(key);
   if (!blob) return std::nullopt;
   const int size = sqlite3_blob_bytes(blob.get());
-  if (size > 0 && static_cast<std::size_t>(size) <= out.size() &&
-      sqlite3_blob_read(blob.get(), out.data(), size, 0) != SQLITE_OK)
-    return std::nullopt;
+  if (size > 0 && static_cast<std::size_t>(size) <= out.size()) {
+    if (const int code = sqlite3_blob_read(blob.get(), out.data(), size, 0); code != SQLITE_OK)
+      readFailed(code);
+  }
   return static_cast<std::size_t>(size);
 }
 
@@ -148,8 +156,11 @@ std::optional<std::string> DurableStore::get(std::string_view key) const {
   Blob blob = openValue(key);
   if (!blob) return std::nullopt;
   std::string value(static_cast<std::size_t>(sqlite3_blob_bytes(blob.get())), '\0');
-  if (!value.empty() && sqlite3_blob_read(blob.get(), value.data(), static_cast<int>(value.size()), 0) != SQLITE_OK)
-    return std::nullopt;
+  if (!value.empty()) {
+    if (const int code = sqlite3_blob_read(blob.get(), value.data(), static_cast<int>(value.size()), 0);
+        code != SQLITE_OK)
+      readFailed(code);
+  }
   return value;
 }
 
@@ -195,9 +206,11 @@ void DurableStore::checkpoint() {
 
 std::vector<std::string> DurableStore::keys() const {
   std::vector<std::string> out;
-  if (!db_) return out;
+  if (!db_) readFailed(SQLITE_CANTOPEN);
   Statement select(db_, "SELECT key FROM entries ORDER BY rowid");
-  while (select.step() == SQLITE_ROW) out.push_back(select.text(0));
+  int code = SQLITE_ROW;
+  while ((code = select.step()) == SQLITE_ROW) out.push_back(select.text(0));
+  if (code != SQLITE_DONE) readFailed(code);
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,15 @@ class DurableStore {
   bool isOpen() const { return db_ != nullptr; }
   const std::string& error() const { return error_; }
 
+  // A read the database could not answer (busy, I/O error, a damaged page, out of memory).
+  // Reads throw it rather than answer "absent": a record that could not be read must never
+  // look like no record, or the next change of a list would write back only the new item.
+  class ReadError : public std::runtime_error {
+   public:
+    using std::runtime_error::runtime_error;
+  };
+
+  // Nothing when the key is absent; throws ReadError when the database cannot be read.
   std::optional<std::string> get(std::string_view key) const;
   // The value's length in bytes (UTF-8) without reading it; nothing when absent.
   std::optional<std::size_t> valueSize(std::string_view key) const;
@@ -65,7 +75,8 @@ class DurableStore {
   SetResult failure(int code);
   void loadSizes();
   using Blob = std::unique_ptr<sqlite3_blob, decltype(&sqlite3_blob_close)>;
-  Blob openValue(std::string_view key) const;  // null when absent
+  Blob openValue(std::string_view key) const;  // null when absent; throws ReadError
+  [[noreturn]] void readFailed(int code) const;
   void close();
 
   sqlite3* db_ = nullptr;

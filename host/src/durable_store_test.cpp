@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "test_support.h"
 
 namespace qv::host {
@@ -141,7 +143,34 @@ TEST(DurableStore, UnopenableDatabaseReportsAndRefuses) {
   EXPECT_FALSE(store.isOpen());
   EXPECT_FALSE(store.error().empty());
   EXPECT_EQ(store.set("k", "v").status, Status::Failed);
-  EXPECT_EQ(store.get("k"), std::nullopt);
+  EXPECT_THROW(store.get("k"), DurableStore::ReadError);  // not "absent"
+}
+
+// A read the database cannot answer must never look like an absent key: the page would then
+// write back a list holding only its new item.
+TEST(DurableStore, ADamagedDatabaseIsAReadErrorNotAnAbsentKey) {
+  TempDir dir;
+  const auto path = (dir / "store.sqlite").string();
+  const std::string big(1024 * 1024, 's');
+  {
+    DurableStore store(path, kDefaultStoreQuota);
+    ASSERT_TRUE(store.set("qv_pos_transactions", big).ok());
+    store.checkpoint();
+  }
+  fs::remove(path + "-wal");
+  {
+    // Garbage over the value's overflow pages (the first pages hold the schema and the row).
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(4 * 65536);
+    const std::string junk(6 * 65536, '\xA5');
+    file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  DurableStore store(path, kDefaultStoreQuota);
+  ASSERT_TRUE(store.isOpen()) << store.error();
+  std::vector<std::uint8_t> out(big.size());
+  EXPECT_THROW(store.get("qv_pos_transactions"), DurableStore::ReadError);
+  EXPECT_THROW(store.readInto("qv_pos_transactions", out), DurableStore::ReadError);
+  EXPECT_EQ(store.get("qv_absent"), std::nullopt);  // an absent key is still just absent
 }
 
 }  // namespace

@@ -39,10 +39,6 @@ Status startXdgOpen(const std::string& argument) {
 class LinuxPlatform final : public Platform {
  public:
   Expected<fs::path> programPath() const override {
-    // Lets the end-to-end tests place the data directory in a temporary folder while the
-    // resolution rules stay those of a real start.
-    if (const char* override = std::getenv("QV_PROGRAM_PATH"); override && *override)
-      return fs::path(override);
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return Error{ec.message()};

@@ -1,15 +1,19 @@
-// Drives the real desktop program (build/native/host/quovane) under the X display the tests
-// run on (xvfb-run). Every start gets its own temporary home: XDG folders (so the web view's
-// storage and the older-file locations are private) and a program path whose folder holds
-// the data directory. The page reports back through the test-only QV_TEST_SCRIPT: a script
-// injected into each page whose console lines the program writes out.
+// Drives the desktop program under the X display the tests run on (xvfb-run): its test build
+// (build/native/host/quovane_test_host), the same program with the test-only switches of
+// host/src/test_hooks.h, which the program users run (quovane) does not have. Every start gets
+// its own temporary home: XDG folders (so the web view's storage and the older-file locations
+// are private) and a program path (QV_PROGRAM_PATH) whose folder holds the data directory.
+// The page reports back through QV_TEST_SCRIPT: a script injected into each page whose
+// console lines the program writes out.
 import { spawn, execFileSync } from 'node:child_process';
 import { chmodSync, copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { repoRoot, artifactsDir } from './server.mjs';
 import { tempDir } from './browser.mjs';
 
-export const hostBinary = join(repoRoot, 'build', 'native', 'host', 'quovane');
+export const hostBinary = join(repoRoot, 'build', 'native', 'host', 'quovane_test_host');
+/** The program as users run it: no test switches. */
+export const productBinary = join(repoRoot, 'build', 'native', 'host', 'quovane');
 
 /** Fresh folders for one simulated user and program location. */
 export function hostHome() {
@@ -71,6 +75,8 @@ export function startHost(home, pageScript, { binary = hostBinary, env = {} } = 
   let read = 0;
   return {
     child, output, exited,
+    /** Every report so far, in order (whether or not `next()` has returned it). */
+    reports,
     /** The next report of the page, in order. */
     async next(timeoutMs = 90000) {  // a cold web view under a loaded machine is slow
       const deadline = Date.now() + timeoutMs;

@@ -34,24 +34,36 @@ function corePlatform() {
     /** What the core takes next with `take`: a text, or a value the engine copies itself. */
     fetched: null as string | { engine: SyncKeyValueEngine; key: string } | null,
     lastError: '',
-    /** Starts a read: the value's length (bytes, or UTF-16 units of a text), -1 when absent. */
+    /**
+     * Starts a read: the value's length (bytes, or UTF-16 units of a text), -1 when absent,
+     * -2 when the engine failed (text in lastError). Nothing thrown here may reach the core.
+     */
     fetch(area: number, key: string): number {
-      const e = engine(area);
-      if (e.itemByteLength && e.readItemBytes) {
-        const length = e.itemByteLength(key);
-        if (length === null) return -1;
-        platform.fetched = { engine: e, key };
-        return length;
+      try {
+        const e = engine(area);
+        if (e.itemByteLength && e.readItemBytes) {
+          const length = e.itemByteLength(key);
+          if (length === null) return -1;
+          platform.fetched = { engine: e, key };
+          return length;
+        }
+        const value = e.getItem(key);
+        if (value === null || value === undefined) return -1;
+        return platform.fetchText(value);
+      } catch (error) {
+        platform.fetched = null;
+        platform.lastError = errorText(error);
+        return -2;
       }
-      const value = e.getItem(key);
-      if (value === null || value === undefined) return -1;
-      return platform.fetchText(value);
     },
     fetchText(text: string): number {
       platform.fetched = text;
       return text.length;
     },
-    /** Copies the fetched value as UTF-8 into `out`: the bytes written, -1 when it does not fit. */
+    /**
+     * Copies the fetched value as UTF-8 into `out`: the bytes written, -1 when it does not
+     * fit, -2 when the engine failed (text in lastError).
+     */
     take(out: Uint8Array): number {
       const value = platform.fetched;
       if (value === null) return -1;
@@ -61,7 +73,14 @@ function corePlatform() {
         platform.fetched = null;
         return result.written;
       }
-      const length = value.engine.readItemBytes!(value.key, out);
+      let length: number | null;
+      try {
+        length = value.engine.readItemBytes!(value.key, out);
+      } catch (error) {
+        platform.fetched = null;
+        platform.lastError = errorText(error);
+        return -2;
+      }
       if (length === null || length > out.length) return -1;
       platform.fetched = null;
       return length;

@@ -38,7 +38,15 @@ export function takeStoreSnapshot(): Record<string, string> {
 
 /** Writes the store as it is now to the mirror. Failures never reach the caller. */
 export async function saveMirrorNow(): Promise<void> {
-  const text = takeStoreSnapshotText();
+  let text: string;
+  try {
+    text = takeStoreSnapshotText();
+  } catch (error) {
+    // A store that cannot be read whole is not saved: a partial snapshot would replace a
+    // complete data file. The next change tries again.
+    console.warn('[persist] the store could not be read for the mirror:', error);
+    return;
+  }
   if (isDesktopHost()) {
     try {
       await invokeHost('save_db', { data: text });

@@ -27,10 +27,33 @@ export interface SyncKeyValueEngine {
   setItemBytes?(key: string, utf8: Uint8Array): void;
 }
 
+/** Set by the desktop host when the records live in its database and it cannot be opened. */
+export interface StorageUnavailable {
+  path: string;
+  error: string;
+}
+
 declare global {
   interface Window {
     quovaneHostStorage?: SyncKeyValueEngine;
+    quovaneHostStorageUnavailable?: StorageUnavailable;
   }
+}
+
+/** Why the program's database cannot be used, when the host says so; null otherwise. */
+export function storageUnavailable(): StorageUnavailable | null {
+  return window.quovaneHostStorageUnavailable ?? null;
+}
+
+/**
+ * An engine that refuses every call: once the records have moved into the host's database,
+ * local storage holds only stale copies, and nothing may read or write them in its place.
+ */
+function refusingEngine(why: StorageUnavailable): SyncKeyValueEngine {
+  const refuse = (): never => {
+    throw new Error(`The database could not be opened: ${why.path}`);
+  };
+  return { getItem: refuse, setItem: refuse, removeItem: refuse, keys: refuse };
 }
 
 /** Adapts a Web Storage object (localStorage, sessionStorage) to the engine contract. */
@@ -63,9 +86,14 @@ export function isQuotaError(error: unknown): boolean {
 let local: SyncKeyValueEngine | null = null;
 let session: SyncKeyValueEngine | null = null;
 
-/** The persistent engine: the host's when it provides one, else the page's local storage. */
+/**
+ * The persistent engine: the host's when it provides one, none at all when the host's
+ * database holds the records but cannot be opened, else the page's local storage.
+ */
 export function localEngine(): SyncKeyValueEngine {
-  local ??= window.quovaneHostStorage ?? webStorageEngine(window.localStorage);
+  const unavailable = storageUnavailable();
+  local ??= window.quovaneHostStorage ??
+    (unavailable ? refusingEngine(unavailable) : webStorageEngine(window.localStorage));
   return local;
 }
 

@@ -97,22 +97,35 @@ export function PosScreen() {
   };
 
   // ---- line editing ----
+  // Applies a price or quantity still being typed, so what is recorded is what is shown.
+  const applyEditor = useCallback(() => {
+    const e = editorRef.current;
+    if (!e) return;
+    editorRef.current = null;
+    setEditor(null);
+    setCart(e.field === 'price'
+      ? engine.setLinePrice(cartRef.current, e.lineId, e.text)
+      : engine.setLineQuantity(cartRef.current, e.lineId, e.text));
+  }, [setCart]);
   const lineActions = useMemo<LineActions>(() => ({
-    startEdit: (lineId, field, text) => setEditor({ lineId, field, text }),
-    editText: (text) => setEditor((e) => (e ? { ...e, text } : e)),
-    commitEdit: () => {
-      const e = editorRef.current;
-      if (!e) return;
-      setEditor(null);
-      setCart(e.field === 'price'
-        ? engine.setLinePrice(cartRef.current, e.lineId, e.text)
-        : engine.setLineQuantity(cartRef.current, e.lineId, e.text));
+    startEdit: (lineId, field, text) => {
+      editorRef.current = { lineId, field, text };
+      setEditor(editorRef.current);
     },
-    cancelEdit: () => setEditor(null),
+    editText: (text) => {
+      // Kept at once, not at the next render: F2 may come before it.
+      if (editorRef.current) editorRef.current = { ...editorRef.current, text };
+      setEditor((e) => (e ? { ...e, text } : e));
+    },
+    commitEdit: applyEditor,
+    cancelEdit: () => {
+      editorRef.current = null;
+      setEditor(null);
+    },
     increment: (id) => setCart(engine.incrementLine(cartRef.current, id)),
     decrement: (id) => setCart(engine.decrementLine(cartRef.current, id)),
     remove: (id) => setCart(engine.removeLine(cartRef.current, id)),
-  }), [setCart]);
+  }), [setCart, applyEditor]);
 
   const onField = useCallback(<K extends keyof CartState>(field: K, value: CartState[K]) => {
     setCart({ ...cartRef.current, [field]: value });
@@ -125,6 +138,7 @@ export function PosScreen() {
     setCustomerOpen(true);
   };
   const checkout = useCallback(async () => {
+    if (!busyRef.current) applyEditor();
     const start = cartRef.current;
     if (busyRef.current || !records || start.lines.length === 0) return;
     busyRef.current = true;
@@ -159,7 +173,7 @@ export function PosScreen() {
     } finally {
       busyRef.current = false;
     }
-  }, [records, reload, setCart]);
+  }, [records, reload, setCart, applyEditor]);
 
   // ---- bookings ----
   const openBookingDialog = () => {

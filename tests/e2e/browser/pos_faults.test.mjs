@@ -1,0 +1,89 @@
+// Faults at the counter that once recorded something other than what the cashier saw, or
+// told "saved" of a sale that was not: each case here failed before its mend.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { openApp } from '../lib/browser.mjs';
+import { openPos, tile, line, fillCustomer, transactions } from '../lib/pos.mjs';
+
+let app;
+before(async () => { app = await openApp(); });
+after(async () => { await app?.done(); });
+
+test('F2 while a price or quantity is still being typed records the typed value', async () => {
+  const pos = await openPos(app);
+  const { page } = pos;
+  try {
+    await tile(page, 'Masala Tea').click();
+    await tile(page, 'Samosa').click();
+    await fillCustomer(page, { phone: '9876543210', name: 'Ravi' });
+
+    // Typed and never confirmed: no Enter, no leaving the field, then F2.
+    await line(page, 'Masala Tea').locator('.pos-line__price').click();
+    await page.getByLabel('Custom price for Masala Tea').fill('99');
+    await page.keyboard.press('F2');
+    await page.getByRole('dialog', { name: 'Invoice Saved' }).waitFor();
+    let [sale] = await transactions(page);
+    assert.equal(sale.items.find((i) => i.name === 'Masala Tea').price, 99);
+    assert.equal(sale.total, 99 + 12);
+    await page.getByRole('button', { name: 'Skip (Print Later)' }).click();
+
+    await tile(page, 'Samosa').click();
+    await fillCustomer(page, { phone: '9876543210', name: 'Ravi' });
+    await line(page, 'Samosa').locator('.pos-line__count').click();
+    await page.getByLabel('Quantity of Samosa').fill('4');
+    await page.keyboard.press('F2');
+    await page.waitForFunction(async () => {
+      const list = JSON.parse(window.quovaneCore.call('getTransactions', '{}'));
+      return list.length === 2;
+    }, null, { timeout: 10000 });
+    [sale] = await transactions(page);
+    assert.equal(sale.items[0].quantity, 4);
+    assert.equal(sale.total, 48);
+  } finally {
+    await pos.close();
+  }
+});
+
+test('a JavaScript error inside a sale fails that sale and leaves later sales stored', async () => {
+  const pos = await openPos(app);
+  const { page, alerts } = pos;
+  try {
+    await tile(page, 'Masala Tea').click();
+    await fillCustomer(page, { phone: '9876543210', name: 'Ravi' });
+    // The storage engine throws a plain JavaScript error once, in the middle of the sale.
+    await page.evaluate(() => {
+      const original = Storage.prototype.getItem;
+      let armed = true;
+      Storage.prototype.getItem = function getItem(key) {
+        if (armed && key === 'qv_pos_transactions') {
+          armed = false;
+          throw new TypeError('engine exploded');
+        }
+        return original.call(this, key);
+      };
+    });
+    await page.keyboard.press('F2');
+    await waitFor(() => alerts.length === 1, 'the refusal');
+    assert.match(alerts[0], /could not be read|not saved/);
+    assert.equal((await transactions(page)).length, 0);
+
+    // The next sale is stored for real: it is there after the page is loaded afresh.
+    await page.keyboard.press('F2');
+    await page.getByRole('dialog', { name: 'Invoice Saved' }).waitFor();
+    await page.reload();
+    await page.waitForSelector('.pos-screen');
+    const stored = await transactions(page);
+    assert.equal(stored.length, 1);
+    assert.equal(stored[0].items[0].name, 'Masala Tea');
+  } finally {
+    await pos.close();
+  }
+});
+
+async function waitFor(test, what, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await test())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
