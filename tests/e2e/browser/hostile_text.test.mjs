@@ -100,9 +100,9 @@ test('hostile names and notes are plain text on the POS screen, its lists, docum
     // A booking from the same text, its list and its document.
     await tile(page, 'Tea =HYPERLINK').click();
     await fillCustomer(page, { phone: '9876543210', name: CUSTOMER });
-    await page.getByRole('button', { name: /Booking/ }).first().click();
-    const dialog = page.getByRole('dialog').last();
-    await dialog.getByRole('textbox').first().fill('<h1>Big</h1>=1+1');
+    await page.getByTitle('Save current cart as booking').click();
+    const dialog = page.getByRole('dialog', { name: 'Save as Booking' });
+    await dialog.getByPlaceholder('e.g. Table 5, John Doe, Pending payment').fill('<h1>Big</h1>=1+1');
     await dialog.getByRole('button', { name: 'Save', exact: true }).click();
     await page.getByRole('button', { name: /^Bookings/ }).click();
     const bookingsList = page.getByRole('dialog', { name: 'Saved Bookings' });
@@ -172,7 +172,8 @@ test('hostile names are plain text in every section of the Accounts area and its
     const exportButton = page.getByRole('button', { name: 'Export CSV' });
     if (await exportButton.count()) {
       const csv = readFileSync(await download(page, () => exportButton.first().click()), 'utf8');
-      assert.ok(csv.includes(`"'${PRODUCT.replace(/"/g, '""')}"`), csv);
+      assert.ok(csv.includes(`"${PRODUCT.replace(/"/g, '""')}"`), csv);
+      assert.ok(csv.includes("\r\n'=SKU(),"), csv);
       assertNoFormulaCells(csv, 'catalogue CSV');
     }
     assert.deepEqual(pos.errors, []);

@@ -3,19 +3,18 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openApp } from '../lib/browser.mjs';
-import { openPos, tile, line, fillCustomer, transactions } from '../lib/pos.mjs';
+import { openPos, tile, line, fillCustomer, transactions, CATALOGUE } from '../lib/pos.mjs';
 
 let app;
 before(async () => { app = await openApp(); });
 after(async () => { await app?.done(); });
 
 test('F2 while a price or quantity is still being typed records the typed value', async () => {
-  const pos = await openPos(app);
+  const pos = await openPos(app, { seed: { ...CATALOGUE, settings: { show_customer_details: false } } });
   const { page } = pos;
   try {
     await tile(page, 'Masala Tea').click();
     await tile(page, 'Samosa').click();
-    await fillCustomer(page, { phone: '9876543210', name: 'Ravi' });
 
     // Typed and never confirmed: no Enter, no leaving the field, then F2.
     await line(page, 'Masala Tea').locator('.pos-line__price').click();
@@ -28,9 +27,8 @@ test('F2 while a price or quantity is still being typed records the typed value'
     await page.getByRole('button', { name: 'Skip (Print Later)' }).click();
 
     await tile(page, 'Samosa').click();
-    await fillCustomer(page, { phone: '9876543210', name: 'Ravi' });
     await line(page, 'Samosa').locator('.pos-line__count').click();
-    await page.getByLabel('Quantity of Samosa').fill('4');
+    await page.getByLabel('Quantity of Samosa', { exact: true }).fill('4');
     await page.keyboard.press('F2');
     await page.waitForFunction(async () => {
       const list = JSON.parse(window.quovaneCore.call('getTransactions', '{}'));

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, rmSync, writeFileSync, openSync, writeSync, closeSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { hostHome, startOnPosPage, PAGE_WAITS } from '../lib/host.mjs';
+import { hostHome, startOnPosPage } from '../lib/host.mjs';
 
 const running = [];
 let mounted = null;
@@ -39,7 +39,7 @@ function fillUp(file) {
 
 // The page side: sales until told, through files the test creates (read_file answers null
 // until a file exists), to go on.
-const PAGE = (flags) => `${PAGE_WAITS}
+const PAGE = (flags) => `
   const waitFlag = async (name) => {
     while (await window.quovaneHost.invoke('read_file', { path: ${JSON.stringify(flags)} + '/' + name + '.json' }) === null) await sleep(100);
   };
@@ -105,10 +105,10 @@ test('a full disk refuses the sale with the clear message and loses nothing', { 
   await host.close();
 
   // After a restart every sale that was shown as saved is there, and the book balances.
-  const check = start(home, `${PAGE_WAITS}
+  const check = start(home, `
     const sales = core('getTransactions').map((s) => s.id);
     let difference = 0;
-    for (const v of core('getVouchers')) for (const e of v.entries) difference += e.type === 'DEBIT' ? e.amount : -e.amount;
+    for (const v of core('getVouchers')) for (const e of v.entries) difference += e.type === 'debit' ? e.amount : -e.amount;
     report({ missing: ${JSON.stringify(freed.saved)}.filter((id) => !sales.includes(id)), difference: Math.round(difference * 100) / 100 });
   `);
   assert.deepEqual(await check.next(), { missing: [], difference: 0 });

@@ -2,13 +2,13 @@
 // a short grace period the program quits anyway, and what the page had stored is all there.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { hostHome, startOnPosPage, PAGE_WAITS } from '../lib/host.mjs';
+import { hostHome, startOnPosPage } from '../lib/host.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 test('a hung page does not keep the program from closing, and loses nothing', async () => {
   const home = hostHome();
-  const host = startOnPosPage(home, `${PAGE_WAITS}
+  const host = startOnPosPage(home, `
     const stored = core('writeRecord', { key: 'qv_pos_customers', text: '[{"name":"Asha"}]' });
     report({ stored });
     setTimeout(() => { for (;;) {} }, 200);  // the page stops answering
@@ -23,7 +23,7 @@ test('a hung page does not keep the program from closing, and loses nothing', as
   } finally {
     await host.kill();
   }
-  const again = startOnPosPage(home, `${PAGE_WAITS}
+  const again = startOnPosPage(home, `
     report({ customers: core('readRecord', { key: 'qv_pos_customers' }) });
   `);
   try {

@@ -34,7 +34,7 @@ async function movedHome() {
   assert.deepEqual(await earlier.next(), { engine: 'undefined' });
   await earlier.close();
 
-  const moved = start(home, `${PAGE_WAITS}
+  const moved = start(home, `
     const stored = core('writeRecord', { key: 'qv_pos_products', text: '[{"id":"fresh","name":"Fresh"}]' });
     await sleep(1500);  // the mirror saves 500 ms after the last change
     report({ stored, moved: engine.getItem('qv_pos_products') !== 'STALE-COPY-FROM-BEFORE-THE-MOVE' });
@@ -81,7 +81,7 @@ test('a lost database is refilled from the data file, never from the stale local
   const home = await movedHome();
   const database = databaseOf(home);
   for (const suffix of ['', '-wal', '-shm']) rmSync(database + suffix, { force: true });
-  const host = start(home, `${PAGE_WAITS}
+  const host = start(home, `
     report({ products: core('readRecord', { key: 'qv_pos_products' }) });
   `);
   assert.deepEqual(await host.next(), { products: '[{"id":"fresh","name":"Fresh"}]' });

@@ -7,7 +7,7 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { hostHome, startOnPosPage, PAGE_WAITS } from './host.mjs';
+import { hostHome, startOnPosPage } from './host.mjs';
 
 const PRODUCTS = [
   { name: 'Entry ticket', sku: 'TKT-1', price: 150, icon: '🎟️', description: '' },
@@ -49,7 +49,7 @@ function alive(pid) {
 
 /** The page's side of one start: check what the last run left, then record until killed. */
 function pageScript(expectedIds, seed) {
-  return `${PAGE_WAITS}
+  return `
     const expected = ${JSON.stringify(expectedIds)};
     if (${seed}) for (const product of ${JSON.stringify(PRODUCTS)}) core('addProduct', { product });
     const sales = core('getTransactions');
@@ -66,7 +66,7 @@ function pageScript(expectedIds, seed) {
     const unbalanced = [];
     for (const v of vouchers) {
       let d = 0, c = 0;
-      for (const e of v.entries) (e.type === 'DEBIT' ? (d += e.amount) : (c += e.amount));
+      for (const e of v.entries) (e.type === 'debit' ? (d += e.amount) : (c += e.amount));
       if (Math.abs(d - c) > 0.005) unbalanced.push(v.number);
       debit += d; credit += c;
     }

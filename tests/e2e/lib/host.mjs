@@ -116,12 +116,13 @@ export const PAGE_WAITS = `
 
 /**
  * Starts the program with `script` run on the POS page once the core and the screen are up,
- * with `engine` naming the host's storage engine (undefined without one) and `sleep(ms)`.
+ * with `engine` naming the host's storage engine (undefined without one) and the helpers of
+ * PAGE_WAITS (`sleep`, `until`, `core`).
  */
 export function startOnPosPage(home, script, options) {
   return startHost(home, `
     if (location.pathname !== '/pos/') return;
-    const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+    ${PAGE_WAITS}
     for (let i = 0; i < 300 && !(window.quovaneCore && document.getElementById('app')?.childElementCount); i++) await sleep(50);
     const engine = window.quovaneHostStorage;
     ${script}`, options);
