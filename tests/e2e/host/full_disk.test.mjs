@@ -5,7 +5,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, rmSync, writeFileSync, openSync, writeSync, closeSync, existsSync } from 'node:fs';
+import { mkdirSync, rmSync, writeFileSync, openSync, writeSync, closeSync, existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { hostHome, startOnPosPage } from '../lib/host.mjs';
 
@@ -106,6 +106,7 @@ test('a full disk refuses the sale with the clear message and loses nothing', { 
 
   // After a restart every sale that was shown as saved is there, and the book balances.
   const check = start(home, `
+    await sleep(1500);  // the mirror save the start schedules
     const sales = core('getTransactions').map((s) => s.id);
     let difference = 0;
     for (const v of core('getVouchers')) for (const e of v.entries) difference += e.type === 'debit' ? e.amount : -e.amount;
@@ -113,5 +114,8 @@ test('a full disk refuses the sale with the clear message and loses nothing', { 
   `);
   assert.deepEqual(await check.next(), { missing: [], difference: 0 });
   await check.close();
-  assert.ok(existsSync(join(home.dataDir, 'quovane-data.enc')));
+  const dataFile = join(home.dataDir, 'quovane-data.enc');
+  assert.ok(existsSync(dataFile), `no data file in ${home.dataDir}`);
+  const snapshot = JSON.parse(readFileSync(dataFile, 'utf8'));
+  assert.ok(snapshot.qv_pos_transactions, 'the data file holds the sales');
 });
