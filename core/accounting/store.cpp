@@ -72,15 +72,14 @@ std::string AccountingStore::todayLocalDate() const {
 }
 
 template <class Record>
-Record AccountingStore::appendNew(std::string_view key, Record fields,
-                                  Record (*fromJson)(const json::value&)) {
+bool AccountingStore::appendNew(std::string_view key, Record& fields,
+                                Record (*fromJson)(const json::value&)) {
   fields.id = newId();
   fields.is_default = false;
   fields.created_at = nowIso();
   auto list = listFromJson(*read(key), fromJson);
   list.push_back(fields);
-  (void)write(key, toJsonArray(list));
-  return fields;
+  return write(key, toJsonArray(list));
 }
 
 // ---- groups ----
@@ -94,7 +93,14 @@ bool AccountingStore::saveGroups(const std::vector<Group>& groups) {
 }
 
 Group AccountingStore::addGroup(Group fields) {
-  return appendNew(ACC_GROUPS_KEY, std::move(fields), &groupFromJson);
+  (void)appendNew(ACC_GROUPS_KEY, fields, &groupFromJson);
+  return fields;
+}
+
+Result AccountingStore::createGroup(Group fields, Group* created) {
+  if (!appendNew(ACC_GROUPS_KEY, fields, &groupFromJson)) return Result::refused(std::string(kNotStored));
+  if (created) *created = std::move(fields);
+  return Result::success();
 }
 
 Result AccountingStore::updateGroup(std::string_view id, const json::object& patch) {
@@ -108,7 +114,7 @@ Result AccountingStore::updateGroup(std::string_view id, const json::object& pat
     return Result::refused("A group cannot be placed under itself or one of its sub-groups.");
   }
   *group = std::move(changed);
-  (void)saveGroups(groups);
+  if (!saveGroups(groups)) return Result::refused(std::string(kNotStored));
   return Result::success();
 }
 
@@ -117,7 +123,7 @@ Result AccountingStore::deleteGroup(std::string_view id) {
   const Result allowed = checkGroupDeletion(id, groups, getLedgers());
   if (!allowed.ok) return allowed;
   std::erase_if(groups, [&](const Group& g) { return g.id == id; });
-  (void)saveGroups(groups);
+  if (!saveGroups(groups)) return Result::refused(std::string(kNotDeleted));
   return allowed;
 }
 
@@ -132,18 +138,30 @@ bool AccountingStore::saveLedgers(const std::vector<Ledger>& ledgers) {
 }
 
 Ledger AccountingStore::addLedger(Ledger fields) {
-  return appendNew(ACC_LEDGERS_KEY, std::move(fields), &ledgerFromJson);
+  (void)appendNew(ACC_LEDGERS_KEY, fields, &ledgerFromJson);
+  return fields;
+}
+
+Result AccountingStore::createLedger(Ledger fields, Ledger* created) {
+  if (!appendNew(ACC_LEDGERS_KEY, fields, &ledgerFromJson)) return Result::refused(std::string(kNotStored));
+  if (created) *created = std::move(fields);
+  return Result::success();
 }
 
 void AccountingStore::updateLedger(std::string_view id, const json::object& patch) {
+  (void)changeLedger(id, patch);
+}
+
+Result AccountingStore::changeLedger(std::string_view id, const json::object& patch) {
   auto ledgers = getLedgers();
   for (auto& ledger : ledgers) {
     if (ledger.id == id) {
       ledger = merged(ledger, patch, &ledgerFromJson);
-      (void)saveLedgers(ledgers);
-      return;
+      if (!saveLedgers(ledgers)) return Result::refused(std::string(kNotStored));
+      return Result::success();
     }
   }
+  return Result::refused("Ledger not found.");
 }
 
 Result AccountingStore::deleteLedger(std::string_view id) {
@@ -151,7 +169,7 @@ Result AccountingStore::deleteLedger(std::string_view id) {
   const Result allowed = checkLedgerDeletion(id, ledgers, getVouchers());
   if (!allowed.ok) return allowed;
   std::erase_if(ledgers, [&](const Ledger& l) { return l.id == id; });
-  (void)saveLedgers(ledgers);
+  if (!saveLedgers(ledgers)) return Result::refused(std::string(kNotDeleted));
   return allowed;
 }
 

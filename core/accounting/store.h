@@ -24,6 +24,12 @@ class RecordStore;
 
 namespace qv::accounting {
 
+// Why an editor's change did not happen although the rules allowed it.
+inline constexpr std::string_view kNotStored =
+    "Could not save: storage is full or unavailable. Nothing was changed.";
+inline constexpr std::string_view kNotDeleted =
+    "Could not delete: storage is full or unavailable. Nothing was changed.";
+
 class AccountingStore {
  public:
   // Clock and random identifiers come from the record store's services.
@@ -35,16 +41,24 @@ class AccountingStore {
   // `fields` gives name, parent_id, nature, is_pl, notes; a new id, is_default false and
   // created_at now are filled in. Appended at the end.
   Group addGroup(Group fields);
-  // Shallow merge into the group with that id; nothing happens when there is none. A new
-  // parent that would make the group its own ancestor is refused and nothing changes.
+  // As addGroup, but refused with kNotStored when storage did not take the list (nothing
+  // changed then); `created` receives the stored group.
+  [[nodiscard]] Result createGroup(Group fields, Group* created = nullptr);
+  // Shallow merge into the group with that id; "Group not found." when there is none. A new
+  // parent that would make the group its own ancestor is refused and nothing changes; so is a
+  // change storage did not take (kNotStored).
   Result updateGroup(std::string_view id, const boost::json::object& patch);
+  // Refused by the deletion rules, or with kNotDeleted when storage did not take the list.
   [[nodiscard]] Result deleteGroup(std::string_view id);
 
   // Ledgers, in creation order; the same rules as groups.
   std::vector<Ledger> getLedgers() const;
   bool saveLedgers(const std::vector<Ledger>& ledgers);
   Ledger addLedger(Ledger fields);
+  [[nodiscard]] Result createLedger(Ledger fields, Ledger* created = nullptr);
   void updateLedger(std::string_view id, const boost::json::object& patch);
+  // As updateLedger, but answers "Ledger not found." or kNotStored.
+  [[nodiscard]] Result changeLedger(std::string_view id, const boost::json::object& patch);
   [[nodiscard]] Result deleteLedger(std::string_view id);
 
   // Vouchers, the most recently added first.
@@ -99,8 +113,8 @@ class AccountingStore {
                        const std::function<bool(const boost::json::object&)>& drop);
   // A user record with a fresh id, created now, appended at the end of the list under `key`.
   template <class Record>
-  Record appendNew(std::string_view key, Record fields,
-                   Record (*fromJson)(const boost::json::value&));
+  bool appendNew(std::string_view key, Record& fields,
+                 Record (*fromJson)(const boost::json::value&));
   std::string nowIso() const;
   std::string newId();
 

@@ -92,3 +92,16 @@ TEST(TodayStamp, PadsMonthAndDay) {
 
 }  // namespace
 }  // namespace qv::exporting
+
+namespace qv::exporting {
+namespace {
+
+TEST(FormulaSafeRows, TextThatWouldRunAsAFormulaGetsAnApostrophe) {
+  const auto rows = formulaSafeRows(json::parse(
+      R"([["=SUM(A1)","+91 98450","-x","@me","\tx","\rx","plain",-5,"",null,"a=b"]])").as_array());
+  EXPECT_EQ(rows, json::parse(
+      R"([["'=SUM(A1)","'+91 98450","'-x","'@me","'\tx","'\rx","plain",-5,"",null,"a=b"]])"));
+}
+
+}  // namespace
+}  // namespace qv::exporting
