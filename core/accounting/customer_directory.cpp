@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/accounting/search_text.h"
 #include "core/export/pdf.h"
 #include "core/platform/calendar.h"
 #include "core/pos/documents.h"
@@ -13,21 +14,6 @@ namespace qv::accounting {
 namespace json = boost::json;
 namespace {
 
-std::string_view trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string_view textOf(const json::object& object, std::string_view key) {
   const auto* value = object.if_contains(key);
   return value && value->is_string() ? std::string_view(value->get_string()) : std::string_view();
@@ -36,16 +22,6 @@ std::string_view textOf(const json::object& object, std::string_view key) {
 double numberOf(const json::object& object, std::string_view key) {
   const auto* value = object.if_contains(key);
   return value && value->is_number() ? value->to_number<double>() : 0.0;
-}
-
-std::string cut(std::string_view text, size_t characters) {
-  // Counted in code points, so a cut never splits a character.
-  size_t i = 0;
-  for (size_t n = 0; i < text.size() && n < characters; ++n) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-  }
-  return std::string(text.substr(0, i));
 }
 
 // Names, addresses and the symbol as the standard fonts draw them; in this document "₩" is
@@ -65,8 +41,8 @@ std::string nowStamp(const platform::Clock& clock) {
 }  // namespace
 
 std::string customerKey(std::string_view phone, std::string_view name) {
-  const std::string_view byPhone = trim(phone);
-  return lower(byPhone.empty() ? trim(name) : byPhone);
+  const std::string_view byPhone = trimBlanks(phone);
+  return lowerAscii(byPhone.empty() ? trimBlanks(name) : byPhone);
 }
 
 std::vector<DirectoryRow> customerDirectory(const std::vector<pos::Customer>& customers,
@@ -114,10 +90,10 @@ std::vector<DirectoryRow> customerDirectory(const std::vector<pos::Customer>& cu
   return rows;
 }
 
-std::string directoryNeedle(std::string_view search) { return lower(trim(search)); }
+std::string directoryNeedle(std::string_view search) { return lowerAscii(trimBlanks(search)); }
 
 std::string directorySearchText(const pos::Customer& customer) {
-  return lower(customer.name) + '\n' + lower(customer.phone) + '\n' + lower(customer.address);
+  return lowerAscii(customer.name) + '\n' + lowerAscii(customer.phone) + '\n' + lowerAscii(customer.address);
 }
 
 std::vector<DirectoryRow> filterDirectory(std::vector<DirectoryRow> rows, std::string_view search) {
@@ -219,8 +195,8 @@ json::object directoryPdf(const std::vector<DirectoryRow>& rows, bool full,
         y = 20;
       }
       pdf.text(14, y, orDash(row.customer.phone), body);
-      pdf.text(60, y, pdfText(cut(row.customer.name, 24)), body);
-      pdf.text(110, y, row.customer.address.empty() ? "\u2014" : pdfText(cut(row.customer.address, 36)),
+      pdf.text(60, y, pdfText(exporting::firstCharacters(row.customer.name, 24)), body);
+      pdf.text(110, y, row.customer.address.empty() ? "\u2014" : pdfText(exporting::firstCharacters(row.customer.address, 36)),
                body);
       y += 5;
     }
@@ -236,7 +212,7 @@ json::object directoryPdf(const std::vector<DirectoryRow>& rows, bool full,
     pdf.fillRect(14, y, 182, 12, {245, 247, 252});
     pdf.text(16, y + 5, pdfText(c.name), {11, true, {20, 20, 20}, Align::Left});
     std::string contact = orDash(c.phone);
-    if (!c.address.empty()) contact += "  \u00B7  " + pdfText(cut(c.address, 50));
+    if (!c.address.empty()) contact += "  \u00B7  " + pdfText(exporting::firstCharacters(c.address, 50));
     pdf.text(16, y + 9, contact, {8, false, {100, 100, 100}, Align::Left});
     y += 17;
     pdf.text(16, y,

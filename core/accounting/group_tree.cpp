@@ -4,32 +4,18 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/accounting/search_text.h"
 #include "core/pos/rounding.h"
 
 namespace qv::accounting {
 namespace {
-
-std::string_view trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), lowerAscii);
-  return out;
-}
 
 // Primary weight of a byte: blanks, then punctuation, then digits, then letters (case
 // folded), then everything beyond ASCII in byte order.
 int weight(unsigned char c) {
   if (c == ' ' || (c >= '\t' && c <= '\r')) return c;
   if (c >= '0' && c <= '9') return 0x200 + c;
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return 0x300 + lowerAscii(static_cast<char>(c));
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return 0x300 + (c | 0x20);
   if (c >= 0x80) return 0x400 + c;
   return 0x100 + c;
 }
@@ -38,7 +24,7 @@ int weight(unsigned char c) {
 int caseOrder(unsigned char c) { return c >= 'A' && c <= 'Z' ? 1 : 0; }
 
 bool passes(const Group& group, const GroupFilters& filters, const std::string& needle) {
-  if (!needle.empty() && lower(group.name).find(needle) == std::string::npos) return false;
+  if (!needle.empty() && lowerAscii(group.name).find(needle) == std::string::npos) return false;
   if (!filters.nature.empty() && group.nature != filters.nature) return false;
   if (filters.scope == "pl" && !group.is_pl) return false;
   if (filters.scope == "bs" && group.is_pl) return false;
@@ -68,7 +54,7 @@ double figureByNature(std::string_view nature, double debit, double credit) {
 }
 
 bool GroupFilters::any() const {
-  return !trim(search).empty() || !nature.empty() || scope == "pl" || scope == "bs";
+  return !trimBlanks(search).empty() || !nature.empty() || scope == "pl" || scope == "bs";
 }
 
 std::vector<GroupTreeRow> groupTree(const std::vector<Group>& groups,
@@ -97,7 +83,7 @@ std::vector<GroupTreeRow> groupTree(const std::vector<Group>& groups,
     }
   }
 
-  const std::string needle = lower(trim(filters.search));
+  const std::string needle = lowerAscii(trimBlanks(filters.search));
   std::vector<GroupTreeRow> rows;
   std::unordered_set<std::string_view> visiting;  // a restored chart may hold a cycle
   // Appends the group and what is below it; answers whether anything was kept.

@@ -3,18 +3,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/accounting/search_text.h"
 #include "core/accounting/store.h"
 
 namespace qv::accounting {
 namespace json = boost::json;
 namespace {
 
-std::string trimmed(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
+std::string trimmed(std::string_view s) { return std::string(trimBlanks(s)); }
 
 std::string text(const json::object& fields, std::string_view key) {
   const auto* value = fields.if_contains(key);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "core/accounting/search_text.h"
 #include "core/export/pdf.h"
 #include "core/platform/calendar.h"
 #include "core/pos/documents.h"
@@ -15,30 +17,6 @@ using exporting::Align;
 using exporting::PdfDocument;
 using exporting::TextStyle;
 namespace {
-
-std::string_view trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string cut(std::string_view text, size_t characters) {
-  size_t i = 0;
-  for (size_t n = 0; i < text.size() && n < characters; ++n) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-  }
-  return std::string(text.substr(0, i));
-}
 
 std::string money(double amount, std::string_view symbol) {
   return exporting::pdfSafeText(pos::formatAmount(amount, symbol));
@@ -78,6 +56,27 @@ std::vector<GroupLine> groupLines(const std::vector<Group>& groups, const std::v
 void printHeading(PdfDocument& pdf, std::string_view title, const std::string& subtitle) {
   pdf.text(105, 18, title, {18, true, {0, 0, 0}, Align::Center});
   pdf.text(105, 24, subtitle, {9, false, {100, 100, 100}, Align::Center});
+}
+
+// One line per item from y 40, every 4.5 mm, under the column band at y 34; a new page
+// starts with the band again.
+template <class Items, class Draw>
+void tableLines(PdfDocument& pdf, const Items& items, const std::function<void(double)>& band, Draw draw) {
+  band(34);
+  double y = 40;
+  bool first = true;
+  for (const auto& item : items) {
+    if (!first) {
+      bool newPage = false;
+      y = pdf.nextLine(y, 4.5, &newPage);
+      if (newPage) {
+        band(y);
+        y += 6;
+      }
+    }
+    first = false;
+    draw(item, y);
+  }
 }
 
 }  // namespace
@@ -122,39 +121,27 @@ json::object groupsPdf(const std::vector<Group>& groups, const std::vector<Ledge
     pdf.text(158, y, "Ledgers", {8.5, true, {40, 40, 40}, Align::Right});
     pdf.text(196, y, "Balance", {8.5, true, {40, 40, 40}, Align::Right});
   };
-  band(34);
-  double y = 40;
   const TextStyle body{8, false, {60, 60, 60}, Align::Left};
   const TextStyle figure{8, false, {60, 60, 60}, Align::Right};
-  bool first = true;
-  for (const auto& line : groupLines(groups, ledgers, figures)) {
-    if (!first) {
-      bool newPage = false;
-      y = pdf.nextLine(y, 4.5, &newPage);
-      if (newPage) {
-        band(y);
-        y += 6;
-      }
-    }
-    first = false;
+  tableLines(pdf, groupLines(groups, ledgers, figures), band, [&](const GroupLine& line, double y) {
     const Group& g = *line.group;
-    pdf.text(14, y, exporting::pdfSafeText(cut(line.path, 50)), body);
+    pdf.text(14, y, exporting::pdfSafeText(exporting::firstCharacters(line.path, 50)), body);
     pdf.text(88, y, g.nature, body);
     pdf.text(116, y, g.is_pl ? "Yes" : "", body);
     pdf.text(138, y, g.is_default ? "Yes" : "", body);
     pdf.text(158, y, std::to_string(line.ledgers), figure);
     pdf.text(196, y, money(line.balance, symbol), figure);
-  }
+  });
   return pdf.model();
 }
 
 std::vector<LedgerListRow> ledgerList(const std::vector<Ledger>& ledgers,
                                       const std::vector<Group>& groups,
                                       const FiguresByLedger& figures, const LedgerFilters& filters) {
-  const std::string needle = lower(trim(filters.search));
+  const std::string needle = lowerAscii(trimBlanks(filters.search));
   std::vector<LedgerListRow> rows;
   for (const auto& ledger : ledgers) {
-    if (!needle.empty() && lower(ledger.name).find(needle) == std::string::npos) continue;
+    if (!needle.empty() && lowerAscii(ledger.name).find(needle) == std::string::npos) continue;
     if (!filters.group_id.empty() && ledger.group_id != filters.group_id) continue;
     LedgerListRow row{ledger, {}, {}};
     const auto group = std::find_if(groups.begin(), groups.end(),
@@ -204,32 +191,20 @@ json::object ledgersPdf(const std::vector<LedgerListRow>& rows, std::string_view
     pdf.text(168, y, "Cr", headRight);
     pdf.text(196, y, "Closing", headRight);
   };
-  band(34);
-  double y = 40;
   const TextStyle body{8, false, {60, 60, 60}, Align::Left};
   const TextStyle figure{8, false, {60, 60, 60}, Align::Right};
-  bool first = true;
-  for (const auto& row : rows) {
-    if (!first) {
-      bool newPage = false;
-      y = pdf.nextLine(y, 4.5, &newPage);
-      if (newPage) {
-        band(y);
-        y += 6;
-      }
-    }
-    first = false;
+  tableLines(pdf, rows, band, [&](const LedgerListRow& row, double y) {
     const Ledger& l = row.ledger;
     const std::string side = l.opening_type == CREDIT ? "Cr" : "Dr";
     const std::string closing = money(std::fabs(row.figures.net), symbol);
     const std::string_view closeSide = closingSide(row.figures.net);
-    pdf.text(14, y, exporting::pdfSafeText(cut(l.name, 30)), body);
-    pdf.text(78, y, exporting::pdfSafeText(cut(row.group_name, 22)), body);
+    pdf.text(14, y, exporting::pdfSafeText(exporting::firstCharacters(l.name, 30)), body);
+    pdf.text(78, y, exporting::pdfSafeText(exporting::firstCharacters(row.group_name, 22)), body);
     pdf.text(110, y, money(l.opening_balance, symbol) + " " + side, figure);
     pdf.text(138, y, money(row.figures.debit, symbol), figure);
     pdf.text(168, y, money(row.figures.credit, symbol), figure);
     pdf.text(196, y, closeSide.empty() ? closing : closing + " " + std::string(closeSide), figure);
-  }
+  });
   return pdf.model();
 }
 

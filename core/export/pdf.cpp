@@ -61,6 +61,15 @@ std::string pdfSafeText(std::string_view text) {
   return out;
 }
 
+std::string firstCharacters(std::string_view text, size_t count) {
+  size_t i = 0;
+  for (size_t n = 0; i < text.size() && n < count; ++n) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return std::string(text.substr(0, i));
+}
+
 void PdfDocument::text(double x, double y, std::string_view text, const TextStyle& style) {
   ops_.push_back(boost::json::object{
       {"op", "text"}, {"x", x}, {"y", y}, {"text", text}, {"size", style.size},

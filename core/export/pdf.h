@@ -14,6 +14,9 @@ namespace qv::exporting {
 // every character outside U+0000–U+00FF replaced by "?": the standard fonts are Latin-1.
 std::string pdfSafeText(std::string_view text);
 
+// The first `count` characters (code points) of a UTF-8 text; a cut never splits one.
+std::string firstCharacters(std::string_view text, size_t count);
+
 struct Rgb {
   int r = 0, g = 0, b = 0;
 };

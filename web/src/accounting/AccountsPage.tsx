@@ -7,11 +7,17 @@ import { ReportsView } from '../admin/reports/ReportsView';
 import { callCore } from '../platform/core';
 import { Spinner } from '../shell/Loading';
 import { seedDefaultsIfNeeded } from './api';
+import { CustomersScreen } from './customers/CustomersScreen';
+import { GroupsScreen } from './masters/GroupsScreen';
+import { LedgersScreen } from './masters/LedgersScreen';
 import { SECTIONS, sectionGroups, type Section, type SectionId, type SectionScreen } from './sections';
 import './accounts.css';
 
 // The screens built so far; the other sections say plainly that they are not available yet.
 const SCREENS: Partial<Record<SectionId, SectionScreen>> = {
+  groups: GroupsScreen,
+  ledgers: LedgersScreen,
+  customers: CustomersScreen,
   products: () => <CatalogueScreen kind="products" />,
   services: () => <CatalogueScreen kind="services" />,
   'sales-reports': () => <ReportsView />,
