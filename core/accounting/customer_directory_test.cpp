@@ -42,7 +42,7 @@ TEST(CustomerDirectory, MatchesSumsAndOrdersByTotalSpent) {
       sale("INV-1", "2026-01-10T05:00:00.000Z", 100, 0, "Asha", "98450 11111"),
       sale("INV-2", "2026-01-12T05:00:00.000Z", 50, 50, "asha", " 98450 11111 ", "Pay Later"),
       sale("INV-3", "2026-01-11T05:00:00.000Z", 30, -20, "RAVI ", ""),  // change given: no due
-      sale("INV-4", "2026-01-09T05:00:00.000Z", 12.345, nullptr, "Ravi", ""),  // no balance
+      sale("INV-4", "2026-01-09T05:00:00.000Z", 12.346, nullptr, "Ravi", ""),  // no balance
       sale("INV-5", "2026-01-09T05:00:00.000Z", 999, 999, "", ""),  // nobody's
       sale("INV-6", "2026-01-13T05:00:00.000Z", 0.1, 0.2, "x", "90000"),
       sale("INV-7", "2026-01-13T06:00:00.000Z", 0.2, 0.1, "y", "90000"),

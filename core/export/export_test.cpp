@@ -98,9 +98,9 @@ namespace {
 
 TEST(FormulaSafeRows, TextThatWouldRunAsAFormulaGetsAnApostrophe) {
   const auto rows = formulaSafeRows(json::parse(
-      R"([["=SUM(A1)","+91 98450","-x","@me","\tx","\rx","plain",-5,"",null,"a=b"]])").as_array());
+      R"j([["=SUM(A1)","+91 98450","-x","@me","\tx","\rx","plain",-5,"",null,"a=b"]])j").as_array());
   EXPECT_EQ(rows, json::parse(
-      R"([["'=SUM(A1)","'+91 98450","'-x","'@me","'\tx","'\rx","plain",-5,"",null,"a=b"]])"));
+      R"j([["'=SUM(A1)","'+91 98450","'-x","'@me","'\tx","'\rx","plain",-5,"",null,"a=b"]])j"));
 }
 
 }  // namespace
