@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/accounting/records.h"
 #include "core/accounting/search_text.h"
 #include "core/export/pdf.h"
 #include "core/platform/calendar.h"
@@ -13,16 +14,6 @@
 namespace qv::accounting {
 namespace json = boost::json;
 namespace {
-
-std::string_view textOf(const json::object& object, std::string_view key) {
-  const auto* value = object.if_contains(key);
-  return value && value->is_string() ? std::string_view(value->get_string()) : std::string_view();
-}
-
-double numberOf(const json::object& object, std::string_view key) {
-  const auto* value = object.if_contains(key);
-  return value && value->is_number() ? value->to_number<double>() : 0.0;
-}
 
 // Names, addresses and the symbol as the standard fonts draw them; in this document "₩" is
 // not spelled out.

@@ -1,13 +1,12 @@
 // The master screens of the Accounts area: the Groups tree and the Ledgers list with their
 // editors and exports, and the read-only customer directory. Arguments are named members of
 // one object; amounts come back written with the currency symbol the view passes.
-#include <algorithm>
 #include <cmath>
 
-#include "core/pos/rounding.h"
 
 #include "core/accounting/customer_directory.h"
 #include "core/accounting/group_tree.h"
+#include "core/accounting/ledger_balances.h"
 #include "core/accounting/master_forms.h"
 #include "core/accounting/masters_export.h"
 #include "core/accounting/store.h"
@@ -42,24 +41,11 @@ std::string symbolOf(const json::value& args) {
 }
 
 // Every ledger's all-time figures (openings included), as the balances compute them.
-// INTERIM-BALANCES: replaced by computeLedgerBalances once it is on main.
 FiguresByLedger allTimeFigures(AccountingStore& store) {
-  FiguresByLedger raw;
-  const auto groups = store.getGroups();
-  for (const auto& ledger : store.getLedgers()) {
-    if (std::none_of(groups.begin(), groups.end(), [&](const Group& g) { return g.id == ledger.group_id; })) continue;
-    auto& f = raw[ledger.id];
-    if (ledger.opening_balance != 0) (ledger.opening_type == DEBIT ? f.debit : f.credit) += ledger.opening_balance;
-  }
-  for (const auto& voucher : store.getVouchers()) {
-    for (const auto& entry : voucher.entries) {
-      if (auto found = raw.find(entry.ledger_id); found != raw.end()) {
-        (entry.type == DEBIT ? found->second.debit : found->second.credit) += entry.amount;
-      }
-    }
-  }
   FiguresByLedger figures;
-  for (auto& [id, f] : raw) figures[id] = {pos::roundMoney(f.debit), pos::roundMoney(f.credit), pos::roundMoney(f.debit - f.credit)};
+  for (const auto& row : computeLedgerBalances(store, DateRange{})) {
+    figures[row.ledger_id] = {row.debit, row.credit, row.net};
+  }
   return figures;
 }
 
