@@ -118,19 +118,4 @@ std::string todayStamp(const platform::LocalDateTime& now) {
   return text;
 }
 
-boost::json::array formulaSafeRows(const boost::json::array& rows) {
-  boost::json::array out = rows;
-  for (auto& row : out) {
-    auto* cells = row.if_array();
-    if (!cells) continue;
-    for (auto& cell : *cells) {
-      const auto* text = cell.if_string();
-      if (text && !text->empty() && std::string_view("=+-@\t\r").find(text->front()) != std::string_view::npos) {
-        cell = "'" + std::string(*text);
-      }
-    }
-  }
-  return out;
-}
-
 }  // namespace qv::exporting

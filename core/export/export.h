@@ -32,11 +32,6 @@ std::string csvCell(const boost::json::value& value);
 // ","), rows joined by CR LF and no line break after the last row.
 std::string csvText(const boost::json::array& rows);
 
-// The rows with every text cell that a spreadsheet would run as a formula (leading "=", "+",
-// "-", "@", tab or carriage return) given a leading apostrophe; numbers stay numbers. For CSV
-// files of what users typed (names, addresses, notes).
-boost::json::array formulaSafeRows(const boost::json::array& rows);
-
 // Sheet names are cut to 31 characters (code points): the most the format allows.
 std::string sheetName(std::string_view name);
 

@@ -92,16 +92,3 @@ TEST(TodayStamp, PadsMonthAndDay) {
 
 }  // namespace
 }  // namespace qv::exporting
-
-namespace qv::exporting {
-namespace {
-
-TEST(FormulaSafeRows, TextThatWouldRunAsAFormulaGetsAnApostrophe) {
-  const auto rows = formulaSafeRows(json::parse(
-      R"j([["=SUM(A1)","+91 98450","-x","@me","\tx","\rx","plain",-5,"",null,"a=b"]])j").as_array());
-  EXPECT_EQ(rows, json::parse(
-      R"j([["'=SUM(A1)","'+91 98450","'-x","'@me","'\tx","'\rx","plain",-5,"",null,"a=b"]])j"));
-}
-
-}  // namespace
-}  // namespace qv::exporting

@@ -96,7 +96,7 @@ QV_OPERATION(groupsExport) {
   const auto ledgers = store.getLedgers();
   const auto figures = allTimeFigures(store);
   json::array rows = groupExportRows(groups, ledgers, figures);
-  return json::object{{"csv", exporting::csvText(exporting::formulaSafeRows(rows))},
+  return json::object{{"csv", exporting::csvText(rows)},
                       {"rows", std::move(rows)},
                       {"pdf", groupsPdf(groups, ledgers, figures, symbolOf(args), services().clock)}};
 }
@@ -140,7 +140,7 @@ QV_OPERATION(ledgersExport) {
   const auto rows = ledgerList(store.getLedgers(), store.getGroups(), allTimeFigures(store),
                                ledgerFilters(args));
   json::array table = ledgerExportRows(rows);
-  return json::object{{"csv", exporting::csvText(exporting::formulaSafeRows(table))},
+  return json::object{{"csv", exporting::csvText(table)},
                       {"rows", std::move(table)},
                       {"pdf", ledgersPdf(rows, symbolOf(args), services().clock)}};
 }
@@ -158,8 +158,7 @@ QV_OPERATION(customerDirectory) {
 
 QV_OPERATION(customerSearchNeedle) { return json::value(directoryNeedle(text(args, "search"))); }
 
-// {file_name, csv} or {file_name, pdf} for the rows the search lists. CSV files carry what
-// cashiers typed, so text that a spreadsheet would run as a formula is defused.
+// {file_name, csv} or {file_name, pdf} for the rows the search lists.
 QV_OPERATION(customerExport) {
   const auto& full = member(args, "full");
   const bool isFull = full.is_bool() && full.get_bool();
@@ -170,7 +169,7 @@ QV_OPERATION(customerExport) {
                         {"pdf", directoryPdf(rows, isFull, symbolOf(args), clock)}};
   }
   return json::object{{"file_name", directoryFileName(isFull, ".csv", clock.nowMillis())},
-                      {"csv", exporting::csvText(exporting::formulaSafeRows(directoryCsvRows(rows, isFull, clock)))}};
+                      {"csv", exporting::csvText(directoryCsvRows(rows, isFull, clock))}};
 }
 
 }  // namespace qv::wasm
