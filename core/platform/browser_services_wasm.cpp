@@ -99,6 +99,14 @@ EM_JS(int, qv_aes_cbc, (int encrypt, const uint8_t* key, const uint8_t* iv, cons
   }
 });
 
+EM_JS(void, qv_pbkdf2_sha256, (const char* password, int passwordLength, const uint8_t* salt,
+                                int saltLength, int iterations, uint8_t* out, int outLength), {
+  const derived = Module.qvPlatform.crypto.pbkdf2Sha256(
+      HEAPU8.slice(password, password + passwordLength), HEAPU8.slice(salt, salt + saltLength),
+      iterations, outLength);
+  HEAPU8.set(derived.subarray(0, outLength), out);
+});
+
 EM_JS(void, qv_log, (int level, const char* line, int length), {
   try {
     const text = UTF8ToString(line, length);
@@ -235,6 +243,12 @@ class BrowserCrypto final : public Crypto {
     if (plain < 0) return false;
     out.resize(static_cast<size_t>(plain));
     return true;
+  }
+  void pbkdf2HmacSha256(std::string_view password, const uint8_t* salt, size_t saltLength,
+                        uint32_t iterations, uint8_t* out, size_t outLength) override {
+    qv_pbkdf2_sha256(password.data(), static_cast<int>(password.size()), salt,
+                     static_cast<int>(saltLength), static_cast<int>(iterations), out,
+                     static_cast<int>(outLength));
   }
 };
 

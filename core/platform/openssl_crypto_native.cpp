@@ -65,4 +65,14 @@ bool OpenSslCrypto::aes256cbcDecrypt(const uint8_t key[32], const uint8_t iv[16]
   return true;
 }
 
+void OpenSslCrypto::pbkdf2HmacSha256(std::string_view password, const uint8_t* salt,
+                                     size_t saltLength, uint32_t iterations, uint8_t* out,
+                                     size_t outLength) {
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt,
+                        static_cast<int>(saltLength), static_cast<int>(iterations), EVP_sha256(),
+                        static_cast<int>(outLength), out) != 1) {
+    throw std::runtime_error("PBKDF2-HMAC-SHA256 failed");
+  }
+}
+
 }  // namespace qv::platform

@@ -91,6 +91,9 @@ class Crypto {
   // of the block size.
   virtual bool aes256cbcDecrypt(const uint8_t key[32], const uint8_t iv[16], const uint8_t* data,
                                 size_t length, std::vector<uint8_t>& out) = 0;
+  // PBKDF2-HMAC-SHA256 (RFC 8018): `outLength` bytes derived from the password and salt.
+  virtual void pbkdf2HmacSha256(std::string_view password, const uint8_t* salt, size_t saltLength,
+                                uint32_t iterations, uint8_t* out, size_t outLength) = 0;
 };
 
 enum class LogLevel { Info, Warn, Error };

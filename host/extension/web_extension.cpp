@@ -8,7 +8,7 @@
 // the text conversions and the copies in between.
 //
 // Beside it, `window.quovaneHostCrypto`: the core's crypto primitives (MD5, SHA-256,
-// AES-256-CBC) from OpenSSL, with the contract of web/src/platform/crypto.ts, reading and
+// AES-256-CBC, PBKDF2-HMAC-SHA256) from OpenSSL, with the contract of web/src/platform/crypto.ts, reading and
 // writing the page's typed arrays in place.
 #include <webkit2/webkit-web-extension.h>
 
@@ -306,6 +306,32 @@ JSCValue* aesCbcDecrypt(JSCValue* key, JSCValue* iv, JSCValue* data, JSCValue* o
                 [](auto... spans) { return qv::host::page_crypto::aesCbcDecrypt(spans...); });
 }
 
+// pbkdf2Sha256(password, salt, iterations, length): a new Uint8Array of `length` derived bytes.
+// The output is made first, so that the input views taken after it stay valid until the end.
+JSCValue* pbkdf2Sha256(JSCValue* password, JSCValue* salt, JSCValue* iterations, JSCValue* length,
+                       gpointer) {
+  JSCContext* context = jsc_context_get_current();
+  if (!jsc_value_is_number(iterations) || !jsc_value_is_number(length))
+    return throwTypeError(context, "iterations and length must be numbers");
+  const double count = jsc_value_to_double(iterations), size = jsc_value_to_double(length);
+  if (!(count >= 1 && count <= 1e9) || !(size >= 1 && size <= 1024))
+    return throwTypeError(context, "iterations or length out of range");
+  JSCValue* out = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, static_cast<gsize>(size));
+  auto passwordBytes = bytesOf(password), saltBytes = bytesOf(salt), outBytes = bytesOf(out);
+  if (!passwordBytes || !saltBytes || !outBytes) {
+    g_object_unref(out);
+    return throwTypeError(context, "password and salt must be Uint8Arrays");
+  }
+  try {
+    qv::host::page_crypto::pbkdf2Sha256(*passwordBytes, *saltBytes, static_cast<std::uint32_t>(count), *outBytes);
+  } catch (const std::exception& e) {
+    g_object_unref(out);
+    jsc_context_throw(context, e.what());
+    return jsc_value_new_undefined(context);
+  }
+  return out;
+}
+
 void defineGlobal(JSCContext* context, const char* name, JSCValue* object) {
   JSCValue* global = jsc_context_get_global_object(context);
   jsc_value_object_define_property_data(global, name, JSC_VALUE_PROPERTY_ENUMERABLE, object);
@@ -323,6 +349,7 @@ void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* fr
   defineFunction(context, crypto, "sha256", G_CALLBACK(sha256), JSC_TYPE_VALUE, 1);
   defineFunction(context, crypto, "aesCbcEncrypt", G_CALLBACK(aesCbcEncrypt), JSC_TYPE_VALUE, 4);
   defineFunction(context, crypto, "aesCbcDecrypt", G_CALLBACK(aesCbcDecrypt), JSC_TYPE_VALUE, 4);
+  defineFunction(context, crypto, "pbkdf2Sha256", G_CALLBACK(pbkdf2Sha256), JSC_TYPE_VALUE, 4);
   defineGlobal(context, "quovaneHostCrypto", crypto);
 
   if (store->isOpen()) {

@@ -62,4 +62,15 @@ std::optional<std::size_t> aesCbcDecrypt(std::span<const std::uint8_t> key,
   return static_cast<std::size_t>(written + last);
 }
 
+void pbkdf2Sha256(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
+                  std::uint32_t iterations, std::span<std::uint8_t> out) {
+  if (iterations == 0 || iterations > INT_MAX) throw std::invalid_argument("bad iteration count");
+  if (out.empty() || out.size() > 1024) throw std::invalid_argument("bad derived key length");
+  if (password.size() > INT_MAX || salt.size() > INT_MAX) throw std::invalid_argument("the input is too large");
+  if (PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
+                        salt.data(), static_cast<int>(salt.size()), static_cast<int>(iterations),
+                        EVP_sha256(), static_cast<int>(out.size()), out.data()) != 1)
+    throw std::runtime_error("PBKDF2-HMAC-SHA256 failed");
+}
+
 }  // namespace qv::host::page_crypto

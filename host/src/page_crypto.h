@@ -1,5 +1,5 @@
 // The crypto primitives the web process gives the page (window.quovaneHostCrypto), from OpenSSL:
-// the same four the browser build takes from @noble, with the same contract, writing into the
+// the same five the browser build takes from @noble, with the same contract, writing into the
 // caller's buffers. The framing, key derivation and Base64 stay in the core.
 #pragma once
 #include <cstddef>
@@ -30,5 +30,10 @@ std::optional<std::size_t> aesCbcDecrypt(std::span<const std::uint8_t> key,
                                          std::span<const std::uint8_t> iv,
                                          std::span<const std::uint8_t> data,
                                          std::span<std::uint8_t> out);
+
+// PBKDF2-HMAC-SHA256 of `password` into `out` (its whole length). Throws std::invalid_argument
+// on a zero iteration count or an empty or oversized output.
+void pbkdf2Sha256(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
+                  std::uint32_t iterations, std::span<std::uint8_t> out);
 
 }  // namespace qv::host::page_crypto

@@ -86,5 +86,18 @@ TEST(PageCrypto, WrongSizesAreCallerErrors) {
   EXPECT_THROW(aesCbcDecrypt(kKey, kIv, out, shortOut), std::invalid_argument);
 }
 
+// The published PBKDF2-HMAC-SHA256 vectors for the inputs of RFC 6070.
+TEST(PageCrypto, Pbkdf2MatchesPublishedVectorsAndRefusesBadSizes) {
+  Bytes out(32);
+  for (auto [iterations, hex] : {std::pair<std::uint32_t, std::string>{1, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+                                 {4096, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"}}) {
+    pbkdf2Sha256(text("password"), text("salt"), iterations, out);
+    EXPECT_EQ(toHex(out), hex) << iterations;
+  }
+  EXPECT_THROW(pbkdf2Sha256(text("password"), text("salt"), 0, out), std::invalid_argument);
+  Bytes none;
+  EXPECT_THROW(pbkdf2Sha256(text("password"), text("salt"), 1, none), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace qv::host::page_crypto

@@ -1,9 +1,28 @@
-// The Settings page's body (sign-in and Settings panel). The shell (web/src/shell/routes.tsx)
-// loads it on demand and places it between the "admin" header and the footer; replace the
-// body, keep the default export.
-import { Settings } from 'lucide-preact';
-import { NotAvailableYet } from '../shell/NotAvailableYet';
+// The Settings page's body: the administrator sign-in, then the Settings panel, with the
+// forced replacement of the default credentials over it while they are in use. The shell
+// (web/src/shell/routes.tsx) places it between the "admin" header and the footer.
+import { useState } from 'preact/hooks';
+import { SignInCard, SetSecurePasswordDialog } from './settings/SignIn';
+import { SettingsPanel } from './settings/SettingsPanel';
+import { adminLogout, isAdminAuthenticated } from './settings/api';
+import './settings/settings.css';
 
 export default function AdminPage() {
-  return <NotAvailableYet title="Settings" Icon={Settings} />;
+  // The signed-in test runs each time the page opens.
+  const [state, setState] = useState(isAdminAuthenticated);
+
+  if (!state.authenticated) {
+    return <SignInCard onSignedIn={(mustChange) => setState({ authenticated: true, mustChange })} />;
+  }
+  return (
+    <>
+      <SettingsPanel
+        onLogout={() => {
+          adminLogout();
+          setState({ authenticated: false, mustChange: false });
+        }}
+      />
+      {state.mustChange && <SetSecurePasswordDialog onDone={() => setState({ authenticated: true, mustChange: false })} />}
+    </>
+  );
 }
