@@ -122,7 +122,7 @@ TEST_F(CredentialsTest, PlainRecordHoldingTheDefaultsStaysForTheForcedReplacemen
   putRecord(keys::kAdminAuth, R"({"username":"admin","password":")" + kDefaultPassword + R"("})");
   EXPECT_TRUE(auth.verifyAdminLogin("admin", kDefaultPassword, false));
   EXPECT_TRUE(auth.hasDefaultAdminCredentials());
-  EXPECT_EQ(storedAuth().at("password"), kDefaultPassword);
+  EXPECT_EQ(storedAuth().at("password").as_string(), kDefaultPassword);
 }
 
 TEST_F(CredentialsTest, UnreadableHashSignsNobodyIn) {

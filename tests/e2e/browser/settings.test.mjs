@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { openApp, artifactPath } from '../lib/browser.mjs';
 import { repoRoot } from '../lib/server.mjs';
-import { openPos, core, tile, transactions } from '../lib/pos.mjs';
+import { openPos, core, tile, fillCustomer, transactions } from '../lib/pos.mjs';
 
 const config = JSON.parse(readFileSync(join(repoRoot, 'config', 'build.json'), 'utf8'));
 const DEFAULT_PASSWORD = config.default_admin_password;
@@ -125,8 +125,9 @@ test('"Stay logged in for 24 hours" survives a new window and "Logout" removes i
     // A new tab has no session flag: the token signs it in.
     const second = await context.newPage();
     await second.goto(`${app.origin}/admin/`);
-    await panel(second).waitFor(SLOW);
+    await second.locator('[data-testid="settings-panel"], [data-testid="admin-login"]').first().waitFor(SLOW);
     assert.equal(await second.getByTestId('admin-login').count(), 0);
+    assert.equal(await second.evaluate(() => sessionStorage.getItem('qv_admin_session')), '1');
 
     await second.getByRole('button', { name: 'Logout' }).click();
     await second.getByTestId('admin-login').waitFor();
@@ -220,6 +221,7 @@ test('shop name, GSTIN, logo and numbering reach the next receipt and invoice nu
     await tile(page, 'Masala Tea').waitFor();
 
     await tile(page, 'Masala Tea').click();
+    await fillCustomer(page, { phone: '9876543210', name: 'Ravi' });
     await page.keyboard.press('F2');
     await page.getByRole('button', { name: 'Preview & Print' }).click();
     const [sale] = await transactions(page);

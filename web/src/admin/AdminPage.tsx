@@ -10,6 +10,8 @@ import './settings/settings.css';
 export default function AdminPage() {
   // The signed-in test runs each time the page opens.
   const [state, setState] = useState(isAdminAuthenticated);
+  // A new panel (and so a fresh data load) once the forced replacement has stored the new name.
+  const [panelKey, setPanelKey] = useState(0);
 
   if (!state.authenticated) {
     return <SignInCard onSignedIn={(mustChange) => setState({ authenticated: true, mustChange })} />;
@@ -17,12 +19,20 @@ export default function AdminPage() {
   return (
     <>
       <SettingsPanel
+        key={panelKey}
         onLogout={() => {
           adminLogout();
           setState({ authenticated: false, mustChange: false });
         }}
       />
-      {state.mustChange && <SetSecurePasswordDialog onDone={() => setState({ authenticated: true, mustChange: false })} />}
+      {state.mustChange && (
+        <SetSecurePasswordDialog
+          onDone={() => {
+            setState({ authenticated: true, mustChange: false });
+            setPanelKey((k) => k + 1);
+          }}
+        />
+      )}
     </>
   );
 }
