@@ -150,7 +150,7 @@ test('"Stay logged in for 24 hours" survives a new window and "Logout" removes i
     await third.goto(`${app.origin}/admin/`);
     await third.getByTestId('admin-login').waitFor();
     // Signing in without the box writes no token.
-    await signIn(third, 'owner', NEW_PASSWORD);
+    await signIn(third, 'admin', NEW_PASSWORD);
     await panel(third).waitFor(SLOW);
     assert.equal(await core(third, 'readRecord', { key: 'qv_admin_token' }), null);
   } finally {

@@ -1,7 +1,6 @@
 // The Settings panel behind the sign-in: heading, save badge, "Logout", and the tabs. It holds
 // the working copies of the records the tabs edit; a data load (after sign-in and after each
 // snapshot action) replaces them, discarding unsaved edits.
-import type { ComponentType } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { CircleCheck, Database, Lock, LogOut, Receipt, Send, TriangleAlert, type LucideIcon } from 'lucide-preact';
 import { isDesktopHost } from '../../platform/bridge';
@@ -9,6 +8,7 @@ import type { AppSettings, InvoiceConfig, ReceiptConfig } from '../../pos/api';
 import { ReceiptTab } from './ReceiptTab';
 import { SecurityTab } from './SecurityTab';
 import { MessagingTab } from './MessagingTab';
+import { BackupTab } from './BackupTab';
 import { loadMessagingChannels, loadSettingsPanel, saveSettingsSection, type MessagingChannels, type PanelData, type SettingsSection } from './api';
 
 export const BADGE_MS = 2500;
@@ -17,19 +17,7 @@ const FAILURE_BADGE_MS = 8000;
 
 type TabKey = 'receipt' | 'messaging' | 'backup' | 'credentials';
 
-/** What the Backup tab needs from the panel (the tab itself lives in BackupTab.tsx). */
-export interface BackupTabProps {
-  settings: AppSettings;
-  setSettings: (next: AppSettings) => void;
-  save: (section: SettingsSection) => void;
-  /** Reloads the panel's data after a snapshot was created, restored or deleted. */
-  reload: () => void;
-  showBadge: (text: string, failed?: boolean) => void;
-  /** Changes on every data load, so the tab re-reads the snapshot list. */
-  generation: number;
-}
-
-export function SettingsPanel({ onLogout, BackupTab }: { onLogout: () => void; BackupTab?: ComponentType<BackupTabProps> }) {
+export function SettingsPanel({ onLogout }: { onLogout: () => void }) {
   const [data, setData] = useState<PanelData>(loadSettingsPanel);
   const [generation, setGeneration] = useState(0);
   const [settings, setSettings] = useState<AppSettings>(data.settings);
@@ -74,7 +62,7 @@ export function SettingsPanel({ onLogout, BackupTab }: { onLogout: () => void; B
   const tabs: { key: TabKey; label: string; Icon: LucideIcon }[] = [
     { key: 'receipt', label: 'Receipt', Icon: Receipt },
     { key: 'messaging', label: 'Messaging', Icon: Send },
-    ...(BackupTab && isDesktopHost() ? [{ key: 'backup' as const, label: 'Backup', Icon: Database }] : []),
+    ...(isDesktopHost() ? [{ key: 'backup' as const, label: 'Backup', Icon: Database }] : []),
     { key: 'credentials', label: 'Security', Icon: Lock },
   ];
 
@@ -119,7 +107,7 @@ export function SettingsPanel({ onLogout, BackupTab }: { onLogout: () => void; B
         <div role="tabpanel" hidden={tab !== 'messaging'}>
           <MessagingTab loaded={messaging} />
         </div>
-        {tabs.some((t) => t.key === 'backup') && BackupTab && (
+        {tabs.some((t) => t.key === 'backup') && (
           <div role="tabpanel" hidden={tab !== 'backup'}>
             <BackupTab settings={settings} setSettings={setSettings} save={save} reload={reload}
               showBadge={showBadge} generation={generation} />
