@@ -31,7 +31,9 @@ std::vector<const json::object*> dayBookOf(const StoredBook& book, const DateRan
 json::array listDayBook(AccountingStore& store, const DateRange& range) {
   const StoredBook book(store);
   const auto vouchers = dayBookOf(book, range);
-  json::array out;
+  // Thousands of small objects copied only to be written out once: a bump allocator makes
+  // the copy several times cheaper than one allocation per member.
+  json::array out(json::make_shared_resource<json::monotonic_resource>());
   out.reserve(vouchers.size());
   for (const auto* voucher : vouchers) out.emplace_back(*voucher);
   return out;

@@ -25,12 +25,15 @@ struct CivilDate {
 CivilDate normalized(int year, int month, int day) {
   const int monthIndex = month - 1;
   const int yearShift = monthIndex >= 0 ? monthIndex / 12 : -((11 - monthIndex) / 12);
-  const int64_t first = platform::epochMillisOf(year + yearShift, monthIndex - yearShift * 12 + 1, 1);
+  const int64_t first =
+      platform::epochMillisOf(year + yearShift, monthIndex - yearShift * 12 + 1, 1);
   const auto t = platform::localDateTimeAt(first + int64_t{day - 1} * 86'400'000, 0);
   return {t.year, t.month, t.day};
 }
 
-CivilDate dayBefore(const CivilDate& date) { return normalized(date.year, date.month, date.day - 1); }
+CivilDate dayBefore(const CivilDate& date) {
+  return normalized(date.year, date.month, date.day - 1);
+}
 
 std::string text(const CivilDate& date) {
   char out[24];

@@ -60,7 +60,8 @@ QV_OPERATION(listDayBook) {
 
 QV_OPERATION(buildLedgerStatement) {
   AccountingStore store = book();
-  const auto statement = buildLedgerStatement(store, textArg(args, "ledger_id"), rangeFromJson(args));
+  const auto statement =
+      buildLedgerStatement(store, textArg(args, "ledger_id"), rangeFromJson(args));
   return statement ? json::value(toJson(*statement)) : json::value(nullptr);
 }
 

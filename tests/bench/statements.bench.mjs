@@ -7,7 +7,8 @@
 // Prints medians and how they grow from 20,000 to 200,000; target warm < 50 ms at 20,000.
 import { openApp } from '../e2e/lib/browser.mjs';
 
-const SIZES = [20000, 200000];
+// QV_STATEMENT_SIZES=20000 runs the smaller book only.
+const SIZES = (process.env.QV_STATEMENT_SIZES ?? '20000,200000').split(',').map(Number);
 
 // Runs in the page; must not close over anything.
 function timeStatements({ vouchers, runs }) {
@@ -125,8 +126,8 @@ try {
   let met = true;
   for (const label of Object.keys(bySize[small])) {
     const a = bySize[small][label];
-    const b = bySize[large][label];
-    console.log(`growth ${label.padEnd(16)} ${small} -> ${large}: warm x${(b.warm / a.warm).toFixed(1)}, cold x${(b.cold / a.cold).toFixed(1)}`);
+    const b = bySize[large]?.[label];
+    if (b) console.log(`growth ${label.padEnd(16)} ${small} -> ${large}: warm x${(b.warm / a.warm).toFixed(1)}, cold x${(b.cold / a.cold).toFixed(1)}`);
     if (a.warm >= 50) met = false;
   }
   console.log(`target warm < 50 ms for every statement at ${small}: ${met ? 'met' : 'MISSED'}`);
