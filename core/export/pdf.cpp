@@ -1,5 +1,7 @@
 #include "core/export/pdf.h"
 
+#include <algorithm>
+
 namespace qv::exporting {
 namespace {
 
@@ -32,6 +34,41 @@ void appendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
+
+// Advance widths of U+0020–U+00FF in thousandths of the font size (the metrics the page's PDF
+// writer uses for the standard fonts).
+constexpr unsigned short kHelvetica[224] = {
+    280, 280, 350, 550, 550, 890, 660, 190, 330, 330, 390, 580, 280, 330, 280, 280,
+    550, 550, 550, 550, 550, 550, 550, 550, 550, 550, 280, 280, 580, 580, 580, 550,
+    1010, 660, 660, 720, 720, 660, 610, 780, 720, 280, 500, 660, 550, 830, 720, 780,
+    660, 780, 720, 660, 610, 720, 660, 940, 660, 660, 610, 280, 280, 280, 470, 550,
+    330, 550, 550, 500, 550, 550, 280, 550, 550, 220, 220, 500, 220, 830, 550, 550,
+    550, 550, 330, 500, 280, 550, 500, 720, 500, 500, 500, 330, 260, 330, 580, 530,
+    530, 530, 530, 530, 530, 530, 530, 530, 530, 530, 530, 530, 530, 530, 530, 530,
+    530, 530, 530, 530, 530, 530, 530, 530, 530, 530, 530, 530, 530, 530, 530, 530,
+    530, 330, 550, 550, 550, 550, 530, 550, 330, 730, 370, 550, 580, 530, 730, 330,
+    400, 580, 530, 530, 330, 550, 530, 280, 330, 530, 360, 550, 530, 530, 530, 610,
+    660, 660, 660, 660, 660, 660, 1000, 720, 660, 660, 660, 660, 280, 280, 280, 280,
+    530, 720, 780, 780, 780, 780, 780, 530, 780, 720, 720, 720, 720, 530, 530, 610,
+    550, 550, 550, 550, 550, 550, 890, 500, 550, 550, 550, 550, 280, 280, 280, 280,
+    530, 550, 550, 550, 550, 550, 550, 580, 610, 550, 550, 550, 550, 530, 530, 500,
+};
+constexpr unsigned short kHelveticaBold[224] = {
+    280, 330, 470, 550, 550, 890, 720, 240, 330, 330, 390, 580, 280, 330, 280, 280,
+    550, 550, 550, 550, 550, 550, 550, 550, 550, 550, 330, 330, 580, 580, 580, 610,
+    970, 720, 720, 720, 720, 660, 610, 780, 720, 280, 550, 720, 610, 830, 720, 780,
+    660, 780, 720, 660, 610, 720, 660, 940, 660, 660, 610, 330, 280, 330, 580, 550,
+    330, 550, 610, 550, 610, 550, 330, 610, 610, 280, 280, 550, 280, 890, 610, 610,
+    610, 610, 390, 550, 330, 610, 550, 780, 550, 550, 500, 390, 280, 390, 580, 560,
+    560, 560, 560, 560, 560, 560, 560, 560, 560, 560, 560, 560, 560, 560, 560, 560,
+    560, 560, 560, 560, 560, 560, 560, 560, 560, 560, 560, 560, 560, 560, 560, 560,
+    560, 330, 550, 550, 550, 550, 560, 550, 330, 730, 370, 550, 580, 560, 730, 330,
+    400, 580, 560, 560, 330, 610, 550, 280, 330, 560, 360, 550, 560, 560, 560, 610,
+    720, 720, 720, 720, 720, 720, 1000, 720, 660, 660, 660, 660, 280, 280, 280, 280,
+    560, 720, 780, 780, 780, 780, 780, 560, 780, 720, 720, 720, 720, 560, 560, 610,
+    550, 550, 550, 550, 550, 550, 890, 550, 550, 550, 550, 550, 280, 280, 280, 280,
+    560, 610, 610, 610, 610, 610, 610, 580, 610, 610, 610, 610, 610, 560, 560, 550,
+};
 
 boost::json::array rgb(Rgb c) { return {c.r, c.g, c.b}; }
 
@@ -68,6 +105,58 @@ std::string firstCharacters(std::string_view text, size_t count) {
     while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
   }
   return std::string(text.substr(0, i));
+double textWidth(std::string_view text, double size, bool bold) {
+  const auto& widths = bold ? kHelveticaBold : kHelvetica;
+  double units = 0;
+  for (size_t i = 0; i < text.size();) {
+    const char32_t cp = nextCodePoint(text, i);
+    units += cp >= 0x20 && cp <= 0xFF ? widths[cp - 0x20] : widths['?' - 0x20];
+  }
+  return units / 1000 * size * 25.4 / 72;
+}
+
+std::vector<std::string> wrapText(std::string_view text, double width, double size, bool bold) {
+  std::vector<std::string> lines;
+  const auto fits = [&](std::string_view line) { return textWidth(line, size, bold) <= width; };
+  size_t start = 0;
+  while (start <= text.size() && !text.empty()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view paragraph = text.substr(start, end - start);
+    if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
+    std::string line;
+    size_t i = 0;
+    while (i < paragraph.size()) {
+      const size_t space = std::min(paragraph.find(' ', i), paragraph.size());
+      const std::string_view word = paragraph.substr(i, space - i);
+      const std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
+      if (fits(candidate)) {
+        line = candidate;
+      } else {
+        if (!line.empty()) lines.push_back(std::move(line));
+        line.clear();
+        // A word wider than the line is cut at the last character that fits.
+        std::string_view rest = word;
+        while (!fits(rest)) {
+          size_t cut = 0;
+          for (size_t k = 0; k < rest.size();) {
+            size_t next = k;
+            nextCodePoint(rest, next);
+            if (!fits(rest.substr(0, next))) break;
+            cut = k = next;
+          }
+          if (cut == 0) cut = 1;
+          lines.emplace_back(rest.substr(0, cut));
+          rest.remove_prefix(cut);
+        }
+        line = std::string(rest);
+      }
+      i = space + 1;
+    }
+    lines.push_back(std::move(line));
+    if (end >= text.size()) break;
+    start = end + 1;
+  }
+  return lines;
 }
 
 void PdfDocument::text(double x, double y, std::string_view text, const TextStyle& style) {

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv::exporting {
 
@@ -16,6 +17,13 @@ std::string pdfSafeText(std::string_view text);
 
 // The first `count` characters (code points) of a UTF-8 text; a cut never splits one.
 std::string firstCharacters(std::string_view text, size_t count);
+
+// Width in millimetres of `text` (pdfSafeText output) in standard Helvetica at `size` points.
+double textWidth(std::string_view text, double size, bool bold = false);
+
+// `text` broken at spaces into lines no wider than `width` mm (a word wider than a line is
+// cut where it must be); line breaks in the text are kept. An empty text gives no lines.
+std::vector<std::string> wrapText(std::string_view text, double width, double size, bool bold = false);
 
 struct Rgb {
   int r = 0, g = 0, b = 0;

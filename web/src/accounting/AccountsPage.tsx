@@ -10,6 +10,7 @@ import { seedDefaultsIfNeeded } from './api';
 import { CustomersScreen } from './customers/CustomersScreen';
 import { GroupsScreen } from './masters/GroupsScreen';
 import { LedgersScreen } from './masters/LedgersScreen';
+import { VoucherList } from './vouchers/VoucherList';
 import { SECTIONS, sectionGroups, type Section, type SectionId, type SectionScreen } from './sections';
 import './accounts.css';
 
@@ -21,6 +22,7 @@ const SCREENS: Partial<Record<SectionId, SectionScreen>> = {
   products: () => <CatalogueScreen kind="products" />,
   services: () => <CatalogueScreen kind="services" />,
   'sales-reports': () => <ReportsView />,
+  vouchers: VoucherList,
 };
 
 export default function AccountsPage() {

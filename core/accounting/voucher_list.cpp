@@ -1,0 +1,245 @@
+#include "core/accounting/voucher_list.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "core/export/pdf.h"
+#include "core/pos/rounding.h"
+#include "core/storage/record_store.h"
+
+namespace qv::accounting {
+namespace {
+
+namespace json = boost::json;
+using exporting::Align;
+using exporting::PdfDocument;
+using exporting::pdfSafeText;
+using pos::roundMoney;
+
+std::string_view textOf(const json::object& fields, std::string_view key) {
+  const auto* value = fields.if_contains(key);
+  return value && value->is_string() ? std::string_view(value->get_string()) : std::string_view();
+}
+
+double numberOf(const json::object& fields, std::string_view key) {
+  const auto* value = fields.if_contains(key);
+  return value && value->is_number() ? value->to_number<double>() : 0.0;
+}
+
+const json::array& entriesOf(const json::object& voucher) {
+  static const json::array none;
+  const auto* entries = voucher.if_contains("entries");
+  return entries && entries->is_array() ? entries->get_array() : none;
+}
+
+double debitTotal(const json::object& voucher) {
+  double sum = 0;
+  for (const auto& entry : entriesOf(voucher)) {
+    if (const auto* e = entry.if_object(); e && textOf(*e, "type") == DEBIT) sum += numberOf(*e, "amount");
+  }
+  return sum;
+}
+
+void appendLower(std::string& out, std::string_view text) {
+  for (const char c : text) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+std::string trimmedLower(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  std::string out;
+  appendLower(out, text);
+  return out;
+}
+
+std::string fixed2(double x) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", roundMoney(x) + 0.0);
+  return text;
+}
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view typeLabel(std::string_view type) {
+  const auto* known = findVoucherType(type);
+  return known ? known->label : type;
+}
+
+// The first `count` characters of a UTF-8 text, counted as the page counts them (UTF-16 units).
+std::string_view firstChars(std::string_view text, size_t count) {
+  size_t i = 0;
+  while (i < text.size() && count > 0) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const size_t units = length == 4 ? 2 : 1;
+    if (units > count) break;
+    count -= units;
+    i = std::min(text.size(), i + length);
+  }
+  return text.substr(0, i);
+}
+
+std::string_view sideText(std::string_view type) { return type == DEBIT ? "Dr" : "Cr"; }
+
+}  // namespace
+
+VoucherRegister::VoucherRegister(AccountingStore& store, const VoucherFilter& filter)
+    : stored_(store.records().readJson(ACC_VOUCHERS_KEY)), ledgers_(store.getLedgers()) {
+  byId_.reserve(ledgers_.size());
+  for (size_t i = 0; i < ledgers_.size(); ++i) byId_.emplace_back(ledgers_[i].id, i);
+  std::sort(byId_.begin(), byId_.end());
+  const json::array* list = stored_ ? stored_->if_array() : nullptr;
+  if (!list) return;
+  total_ = list->size();
+  const std::string query = trimmedLower(filter.search);
+  std::vector<std::string> lowerNames;
+  if (!query.empty()) {
+    lowerNames.reserve(ledgers_.size());
+    for (const auto& ledger : ledgers_) lowerNames.push_back(trimmedLower(ledger.name));
+  }
+  std::string haystack;
+  matches_.reserve(list->size());
+  for (const auto& value : *list) {
+    const auto* voucher = value.if_object();
+    if (!voucher) continue;
+    if (!filter.type.empty() && textOf(*voucher, "type") != filter.type) continue;
+    if (!query.empty()) {
+      haystack.clear();
+      appendLower(haystack, textOf(*voucher, "number"));
+      haystack += ' ';
+      appendLower(haystack, textOf(*voucher, "narration"));
+      haystack += ' ';
+      bool first = true;
+      for (const auto& entry : entriesOf(*voucher)) {
+        if (!first) haystack += ' ';
+        first = false;
+        if (const auto* e = entry.if_object()) {
+          const std::string_view id = textOf(*e, "ledger_id");
+          const auto found = std::lower_bound(byId_.begin(), byId_.end(), id,
+                                              [](const auto& pair, std::string_view key) { return pair.first < key; });
+          if (found != byId_.end() && found->first == id) haystack += lowerNames[found->second];
+        }
+      }
+      if (haystack.find(query) == std::string::npos) continue;
+    }
+    matches_.push_back(voucher);
+  }
+}
+
+const std::string& VoucherRegister::ledgerName(std::string_view id) const {
+  static const std::string unknown;
+  const auto found = std::lower_bound(byId_.begin(), byId_.end(), id,
+                                      [](const auto& pair, std::string_view key) { return pair.first < key; });
+  return found != byId_.end() && found->first == id ? ledgers_[found->second].name : unknown;
+}
+
+json::object voucherListView(AccountingStore& store, const VoucherFilter& filter, size_t limit) {
+  const VoucherRegister book(store, filter);
+  json::array rows;
+  const size_t shown = std::min(limit, book.matches().size());
+  for (size_t i = 0; i < shown; ++i) {
+    json::object row = *book.matches()[i];
+    json::array entries;
+    for (const auto& entry : entriesOf(row)) {
+      json::object e = entry.is_object() ? entry.get_object() : json::object();
+      e["ledger_name"] = book.ledgerName(textOf(e, "ledger_id"));
+      entries.push_back(std::move(e));
+    }
+    row["label"] = typeLabel(textOf(row, "type"));
+    row["debit_total"] = debitTotal(row);
+    row["entries"] = std::move(entries);
+    rows.push_back(std::move(row));
+  }
+  return {{"total", book.total()}, {"count", book.matches().size()}, {"rows", std::move(rows)}};
+}
+
+json::array voucherCsvRows(AccountingStore& store, const VoucherFilter& filter) {
+  const VoucherRegister book(store, filter);
+  // Rows are pushed one by one: a list braced around one list would be taken as its copy.
+  json::array rows;
+  rows.push_back(json::array{"Voucher #", "Type", "Date", "Source", "Ledger", "Side", "Amount", "Narration"});
+  for (const auto* voucher : book.matches()) {
+    for (const auto& entry : entriesOf(*voucher)) {
+      const auto* e = entry.if_object();
+      if (!e) continue;
+      rows.push_back(json::array{textOf(*voucher, "number"), textOf(*voucher, "type"), textOf(*voucher, "date"),
+                                 textOf(*voucher, "source"), book.ledgerName(textOf(*e, "ledger_id")),
+                                 sideText(textOf(*e, "type")), numberOf(*e, "amount"),
+                                 textOf(*voucher, "narration")});
+    }
+  }
+  return rows;
+}
+
+json::array voucherWorkbookSheets(AccountingStore& store, const VoucherFilter& filter) {
+  const VoucherRegister book(store, filter);
+  json::array vouchers;
+  vouchers.push_back(json::array{"Voucher #", "Type", "Date", "Source", "Source Ref", "Narration", "Total Debit"});
+  json::array entries;
+  entries.push_back(json::array{"Voucher #", "Type", "Date", "Ledger", "Side", "Amount", "Narration"});
+  for (const auto* voucher : book.matches()) {
+    vouchers.push_back(json::array{textOf(*voucher, "number"), textOf(*voucher, "type"), textOf(*voucher, "date"),
+                                   textOf(*voucher, "source"), textOf(*voucher, "source_ref"),
+                                   textOf(*voucher, "narration"), roundMoney(debitTotal(*voucher))});
+    for (const auto& entry : entriesOf(*voucher)) {
+      const auto* e = entry.if_object();
+      if (!e) continue;
+      entries.push_back(json::array{textOf(*voucher, "number"), textOf(*voucher, "type"), textOf(*voucher, "date"),
+                                    book.ledgerName(textOf(*e, "ledger_id")), sideText(textOf(*e, "type")),
+                                    numberOf(*e, "amount"), textOf(*voucher, "narration")});
+    }
+  }
+  return {json::object{{"name", "Vouchers"}, {"rows", std::move(vouchers)}},
+          json::object{{"name", "Entries"}, {"rows", std::move(entries)}}};
+}
+
+json::object voucherRegisterPdf(AccountingStore& store, const VoucherFilter& filter, std::string_view symbol,
+                                std::string_view generated) {
+  const VoucherRegister book(store, filter);
+  const std::string sign = pdfSafeText(symbol);
+  PdfDocument pdf;
+  pdf.text(105, 18, "Vouchers Register", {18, true, {0, 0, 0}, Align::Center});
+  pdf.text(105, 25, std::to_string(book.matches().size()) + " vouchers · Generated: " + std::string(generated),
+           {9, false, {100, 100, 100}, Align::Center});
+  double y = 35;
+  for (const auto* voucher : book.matches()) {
+    if (y > 268) {
+      pdf.addPage();
+      y = PdfDocument::kFirstLine;
+    }
+    pdf.fillRect(14, y - 4, 182, 7, {240, 240, 240});
+    const exporting::TextStyle head{10, true, {30, 30, 30}};
+    pdf.text(16, y, upper(textOf(*voucher, "type")) + "  " + std::string(textOf(*voucher, "number")), head);
+    pdf.text(110, y, textOf(*voucher, "date"), head);
+    pdf.text(196, y, sign + fixed2(debitTotal(*voucher)), {10, true, {30, 30, 30}, Align::Right});
+    y += 6;
+    for (const auto& entry : entriesOf(*voucher)) {
+      const auto* e = entry.if_object();
+      if (!e) continue;
+      const bool debit = textOf(*e, "type") == DEBIT;
+      pdf.text(22, y, std::string(debit ? "Dr  " : "  Cr") + "  " + pdfSafeText(book.ledgerName(textOf(*e, "ledger_id"))),
+               {8.5, false, {60, 60, 60}});
+      pdf.text(196, y, sign + fixed2(numberOf(*e, "amount")), {8.5, false, {60, 60, 60}, Align::Right});
+      y = pdf.nextLine(y, 4.5);
+    }
+    if (const std::string_view narration = textOf(*voucher, "narration"); !narration.empty()) {
+      pdf.text(22, y, "Narration: " + pdfSafeText(firstChars(narration, 100)), {8, false, {130, 130, 130}});
+      y += 4.5;
+    }
+    y += 3;
+  }
+  return pdf.model();
+}
+
+std::string generatedStamp(const platform::LocalDateTime& now) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d", now.day, now.month, now.year, now.hour, now.minute);
+  return text;
+}
+
+}  // namespace qv::accounting
