@@ -41,8 +41,13 @@ double debitTotal(const json::object& voucher) {
   return sum;
 }
 
+// ASCII letters folded (the locale's tolower is a call per character in WebAssembly).
 void appendLower(std::string& out, std::string_view text) {
-  for (const char c : text) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const size_t at = out.size();
+  out.append(text);
+  for (size_t i = at; i < out.size(); ++i) {
+    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+  }
 }
 
 std::string trimmedLower(std::string_view text) {
@@ -88,62 +93,66 @@ std::string_view sideText(std::string_view type) { return type == DEBIT ? "Dr" :
 
 }  // namespace
 
-VoucherRegister::VoucherRegister(AccountingStore& store, const VoucherFilter& filter)
+VoucherSnapshot::VoucherSnapshot(AccountingStore& store)
     : stored_(store.records().readJson(ACC_VOUCHERS_KEY)), ledgers_(store.getLedgers()) {
   byId_.reserve(ledgers_.size());
   for (size_t i = 0; i < ledgers_.size(); ++i) byId_.emplace_back(ledgers_[i].id, i);
   std::sort(byId_.begin(), byId_.end());
+  std::vector<std::string> lowerNames;
+  lowerNames.reserve(ledgers_.size());
+  for (const auto& ledger : ledgers_) lowerNames.push_back(trimmedLower(ledger.name));
   const json::array* list = stored_ ? stored_->if_array() : nullptr;
   if (!list) return;
-  total_ = list->size();
-  const std::string query = trimmedLower(filter.search);
-  std::vector<std::string> lowerNames;
-  if (!query.empty()) {
-    lowerNames.reserve(ledgers_.size());
-    for (const auto& ledger : ledgers_) lowerNames.push_back(trimmedLower(ledger.name));
-  }
-  std::string haystack;
-  matches_.reserve(list->size());
+  vouchers_.reserve(list->size());
+  haystacks_.reserve(list->size());
   for (const auto& value : *list) {
     const auto* voucher = value.if_object();
     if (!voucher) continue;
-    if (!filter.type.empty() && textOf(*voucher, "type") != filter.type) continue;
-    if (!query.empty()) {
-      haystack.clear();
-      appendLower(haystack, textOf(*voucher, "number"));
-      haystack += ' ';
-      appendLower(haystack, textOf(*voucher, "narration"));
-      haystack += ' ';
-      bool first = true;
-      for (const auto& entry : entriesOf(*voucher)) {
-        if (!first) haystack += ' ';
-        first = false;
-        if (const auto* e = entry.if_object()) {
-          const std::string_view id = textOf(*e, "ledger_id");
-          const auto found = std::lower_bound(byId_.begin(), byId_.end(), id,
-                                              [](const auto& pair, std::string_view key) { return pair.first < key; });
-          if (found != byId_.end() && found->first == id) haystack += lowerNames[found->second];
-        }
+    std::string haystack;
+    appendLower(haystack, textOf(*voucher, "number"));
+    haystack += ' ';
+    appendLower(haystack, textOf(*voucher, "narration"));
+    haystack += ' ';
+    bool first = true;
+    for (const auto& entry : entriesOf(*voucher)) {
+      if (!first) haystack += ' ';
+      first = false;
+      if (const auto* e = entry.if_object()) {
+        const std::string_view id = textOf(*e, "ledger_id");
+        const auto found = std::lower_bound(byId_.begin(), byId_.end(), id,
+                                            [](const auto& pair, std::string_view key) { return pair.first < key; });
+        if (found != byId_.end() && found->first == id) haystack += lowerNames[found->second];
       }
-      if (haystack.find(query) == std::string::npos) continue;
     }
-    matches_.push_back(voucher);
+    vouchers_.push_back(voucher);
+    haystacks_.push_back(std::move(haystack));
   }
 }
 
-const std::string& VoucherRegister::ledgerName(std::string_view id) const {
+std::vector<const json::object*> VoucherSnapshot::matches(const VoucherFilter& filter) const {
+  const std::string query = trimmedLower(filter.search);
+  std::vector<const json::object*> out;
+  for (size_t i = 0; i < vouchers_.size(); ++i) {
+    if (!filter.type.empty() && textOf(*vouchers_[i], "type") != filter.type) continue;
+    if (!query.empty() && haystacks_[i].find(query) == std::string::npos) continue;
+    out.push_back(vouchers_[i]);
+  }
+  return out;
+}
+
+const std::string& VoucherSnapshot::ledgerName(std::string_view id) const {
   static const std::string unknown;
   const auto found = std::lower_bound(byId_.begin(), byId_.end(), id,
                                       [](const auto& pair, std::string_view key) { return pair.first < key; });
   return found != byId_.end() && found->first == id ? ledgers_[found->second].name : unknown;
 }
 
-json::object voucherListView(AccountingStore& store, const VoucherFilter& filter, size_t limit) {
-  const VoucherRegister book(store, filter);
+json::object voucherListView(const VoucherSnapshot& book, const VoucherFilter& filter, size_t limit) {
+  const auto matches = book.matches(filter);
   json::array rows;
-  const size_t shown = std::min(limit, book.matches().size());
+  const size_t shown = std::min(limit, matches.size());
   for (size_t i = 0; i < shown; ++i) {
-    json::object row = *book.matches()[i];
+    json::object row = *matches[i];
     json::array entries;
     for (const auto& entry : entriesOf(row)) {
       json::object e = entry.is_object() ? entry.get_object() : json::object();
@@ -155,15 +164,14 @@ json::object voucherListView(AccountingStore& store, const VoucherFilter& filter
     row["entries"] = std::move(entries);
     rows.push_back(std::move(row));
   }
-  return {{"total", book.total()}, {"count", book.matches().size()}, {"rows", std::move(rows)}};
+  return {{"total", book.total()}, {"count", matches.size()}, {"rows", std::move(rows)}};
 }
 
-json::array voucherCsvRows(AccountingStore& store, const VoucherFilter& filter) {
-  const VoucherRegister book(store, filter);
+json::array voucherCsvRows(const VoucherSnapshot& book, const VoucherFilter& filter) {
   // Rows are pushed one by one: a list braced around one list would be taken as its copy.
   json::array rows;
   rows.push_back(json::array{"Voucher #", "Type", "Date", "Source", "Ledger", "Side", "Amount", "Narration"});
-  for (const auto* voucher : book.matches()) {
+  for (const auto* voucher : book.matches(filter)) {
     for (const auto& entry : entriesOf(*voucher)) {
       const auto* e = entry.if_object();
       if (!e) continue;
@@ -176,13 +184,12 @@ json::array voucherCsvRows(AccountingStore& store, const VoucherFilter& filter) 
   return rows;
 }
 
-json::array voucherWorkbookSheets(AccountingStore& store, const VoucherFilter& filter) {
-  const VoucherRegister book(store, filter);
+json::array voucherWorkbookSheets(const VoucherSnapshot& book, const VoucherFilter& filter) {
   json::array vouchers;
   vouchers.push_back(json::array{"Voucher #", "Type", "Date", "Source", "Source Ref", "Narration", "Total Debit"});
   json::array entries;
   entries.push_back(json::array{"Voucher #", "Type", "Date", "Ledger", "Side", "Amount", "Narration"});
-  for (const auto* voucher : book.matches()) {
+  for (const auto* voucher : book.matches(filter)) {
     vouchers.push_back(json::array{textOf(*voucher, "number"), textOf(*voucher, "type"), textOf(*voucher, "date"),
                                    textOf(*voucher, "source"), textOf(*voucher, "source_ref"),
                                    textOf(*voucher, "narration"), roundMoney(debitTotal(*voucher))});
@@ -198,16 +205,16 @@ json::array voucherWorkbookSheets(AccountingStore& store, const VoucherFilter& f
           json::object{{"name", "Entries"}, {"rows", std::move(entries)}}};
 }
 
-json::object voucherRegisterPdf(AccountingStore& store, const VoucherFilter& filter, std::string_view symbol,
+json::object voucherRegisterPdf(const VoucherSnapshot& book, const VoucherFilter& filter, std::string_view symbol,
                                 std::string_view generated) {
-  const VoucherRegister book(store, filter);
+  const auto matches = book.matches(filter);
   const std::string sign = pdfSafeText(symbol);
   PdfDocument pdf;
   pdf.text(105, 18, "Vouchers Register", {18, true, {0, 0, 0}, Align::Center});
-  pdf.text(105, 25, std::to_string(book.matches().size()) + " vouchers · Generated: " + std::string(generated),
+  pdf.text(105, 25, std::to_string(matches.size()) + " vouchers · Generated: " + std::string(generated),
            {9, false, {100, 100, 100}, Align::Center});
   double y = 35;
-  for (const auto* voucher : book.matches()) {
+  for (const auto* voucher : matches) {
     if (y > 268) {
       pdf.addPage();
       y = PdfDocument::kFirstLine;

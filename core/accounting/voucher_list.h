@@ -21,14 +21,17 @@ struct VoucherFilter {
   std::string type;    // empty: all types
 };
 
-// The vouchers as stored (most recently added first) and the ones the filter keeps, read
-// straight from the stored JSON: a book of many thousand vouchers is not converted whole.
-class VoucherRegister {
+// The vouchers as stored (most recently added first) with what the search compares, taken
+// once when the screen opens (and again after each change it makes), so a keystroke filters
+// in memory rather than reading and decrypting the whole book again. The stored JSON is
+// shared with the record store's cache, not converted.
+class VoucherSnapshot {
  public:
-  VoucherRegister(AccountingStore& store, const VoucherFilter& filter);
+  explicit VoucherSnapshot(AccountingStore& store);
 
-  size_t total() const { return total_; }
-  const std::vector<const boost::json::object*>& matches() const { return matches_; }
+  size_t total() const { return vouchers_.size(); }
+  // The vouchers the filter keeps, in stored order.
+  std::vector<const boost::json::object*> matches(const VoucherFilter& filter) const;
   // The ledger's name, or the empty text for an unknown ledger.
   const std::string& ledgerName(std::string_view id) const;
 
@@ -36,22 +39,22 @@ class VoucherRegister {
   std::shared_ptr<const boost::json::value> stored_;
   std::vector<Ledger> ledgers_;
   std::vector<std::pair<std::string, size_t>> byId_;  // ledger id → index, sorted
-  size_t total_ = 0;
-  std::vector<const boost::json::object*> matches_;
+  std::vector<const boost::json::object*> vouchers_;
+  std::vector<std::string> haystacks_;  // number, narration and ledger names, lower-cased
 };
 
 // What the list shows: {total, count, rows:[first `limit` matches]}; each row is the voucher
 // ({id, type, number, date, narration, entries, source, source_ref, created_at, ...}) with
 // its `label`, `debit_total` and every entry's `ledger_name` ("" when unknown).
-boost::json::object voucherListView(AccountingStore& store, const VoucherFilter& filter, size_t limit);
+boost::json::object voucherListView(const VoucherSnapshot& book, const VoucherFilter& filter, size_t limit);
 
 // One row per entry under the header "Voucher #", "Type", "Date", "Source", "Ledger", "Side",
 // "Amount", "Narration".
-boost::json::array voucherCsvRows(AccountingStore& store, const VoucherFilter& filter);
+boost::json::array voucherCsvRows(const VoucherSnapshot& book, const VoucherFilter& filter);
 // Sheets "Vouchers" (one row per voucher) and "Entries" (one row per entry).
-boost::json::array voucherWorkbookSheets(AccountingStore& store, const VoucherFilter& filter);
+boost::json::array voucherWorkbookSheets(const VoucherSnapshot& book, const VoucherFilter& filter);
 // The "Vouchers Register" draw-list; `generated` is the local date and time it was made.
-boost::json::object voucherRegisterPdf(AccountingStore& store, const VoucherFilter& filter,
+boost::json::object voucherRegisterPdf(const VoucherSnapshot& book, const VoucherFilter& filter,
                                        std::string_view symbol, std::string_view generated);
 
 // The local date and time written DD/MM/YYYY HH:MM, as the documents' "Generated:" lines show it.

@@ -35,7 +35,7 @@ struct Listed : Book {
   }
   std::vector<std::string> numbers(const VoucherFilter& filter) {
     std::vector<std::string> out;
-    const json::object view = voucherListView(store, filter, 100);
+    const json::object view = voucherListView(VoucherSnapshot(store), filter, 100);
     for (const auto& row : view.at("rows").as_array()) {
       out.emplace_back(row.at("number").as_string());
     }
@@ -62,7 +62,7 @@ TEST(VoucherList, SearchAndTypeFilterTogetherInStoredOrder) {
   for (const auto& c : cases) {
     EXPECT_EQ(book.numbers(c.filter), c.numbers) << c.filter.search << "/" << c.filter.type;
   }
-  const json::object view = voucherListView(book.store, {"", ""}, 2);
+  const json::object view = voucherListView(VoucherSnapshot(book.store), {"", ""}, 2);
   EXPECT_EQ(view.at("total").to_number<int>(), 3);
   EXPECT_EQ(view.at("count").to_number<int>(), 3);
   const auto& first = view.at("rows").as_array().at(0).as_object();
@@ -74,12 +74,12 @@ TEST(VoucherList, SearchAndTypeFilterTogetherInStoredOrder) {
 
 TEST(VoucherList, ExportRowsCoverTheFilteredList) {
   Listed book;
-  const json::array csv = voucherCsvRows(book.store, {"", "sales"});
+  const json::array csv = voucherCsvRows(VoucherSnapshot(book.store), {"", "sales"});
   ASSERT_EQ(csv.size(), 4u);
   EXPECT_EQ(json::serialize(csv[0]), R"(["Voucher #","Type","Date","Source","Ledger","Side","Amount","Narration"])");
   EXPECT_EQ(json::serialize(csv[3]),
             R"(["SAL-9","sales","2026-01-14","pos","GST Output","Cr",1.8E1,"POS INV-7 — Ravi, \"VIP\""])");
-  const json::array sheets = voucherWorkbookSheets(book.store, {"acme", ""});
+  const json::array sheets = voucherWorkbookSheets(VoucherSnapshot(book.store), {"acme", ""});
   EXPECT_EQ(sheets[0].at("name").as_string(), "Vouchers");
   EXPECT_EQ(sheets[0].at("rows").as_array().size(), 3u);
   EXPECT_EQ(json::serialize(sheets[0].at("rows").as_array()[1]),
@@ -99,7 +99,7 @@ std::vector<std::string> texts(const json::object& model) {
 TEST(VoucherList, RegisterPdfSpellsTheSymbolAndBreaksPages) {
   Listed book;
   for (int i = 0; i < 40; ++i) book.voucher("receipt", {debit("led-cash", 10), credit("led-debtors-default", 10)});
-  const json::object model = voucherRegisterPdf(book.store, {"", ""}, "₹", "15/01/2026 16:00");
+  const json::object model = voucherRegisterPdf(VoucherSnapshot(book.store), {"", ""}, "₹", "15/01/2026 16:00");
   const auto lines = texts(model);
   EXPECT_EQ(lines[0], "Vouchers Register");
   EXPECT_EQ(lines[1], "43 vouchers · Generated: 15/01/2026 16:00");

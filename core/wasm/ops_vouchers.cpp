@@ -6,6 +6,8 @@
 #include "core/wasm/operations.h"
 #include "core/wasm/services.h"
 
+#include <optional>
+
 namespace qv::wasm {
 namespace {
 
@@ -83,28 +85,48 @@ QV_OPERATION(deleteVoucherChecked) {
   return json::object{{"ok", false}, {"reason", "The voucher could not be deleted: storage is full or unavailable."}};
 }
 
+// The Vouchers screen's snapshot of the book: taken by voucherListOpen (again after each
+// save or delete the screen makes), released by voucherListClose.
+std::optional<VoucherSnapshot>& snapshotSlot() {
+  static std::optional<VoucherSnapshot> snapshot;
+  return snapshot;
+}
+
+const VoucherSnapshot& openedSnapshot() {
+  auto& slot = snapshotSlot();
+  if (!slot) {
+    AccountingStore store = book();
+    slot.emplace(store);
+  }
+  return *slot;
+}
+
+QV_OPERATION(voucherListOpen) {
+  snapshotSlot().reset();
+  return json::object{{"total", openedSnapshot().total()}};
+}
+
+QV_OPERATION(voucherListClose) {
+  snapshotSlot().reset();
+  return json::object{{"ok", true}};
+}
+
 // {search, type, limit} → {total, count, rows}
 QV_OPERATION(voucherListView) {
   const auto& limit = member(args, "limit");
-  AccountingStore store = book();
-  return voucherListView(store, filter(args), limit.is_number() ? limit.to_number<size_t>() : 100);
+  return voucherListView(openedSnapshot(), filter(args), limit.is_number() ? limit.to_number<size_t>() : 100);
 }
 
-QV_OPERATION(voucherCsvRows) {
-  AccountingStore store = book();
-  return json::object{{"rows", voucherCsvRows(store, filter(args))}};
-}
+QV_OPERATION(voucherCsvRows) { return json::object{{"rows", voucherCsvRows(openedSnapshot(), filter(args))}}; }
 
 QV_OPERATION(voucherWorkbook) {
-  AccountingStore store = book();
-  return json::object{{"sheets", voucherWorkbookSheets(store, filter(args))}};
+  return json::object{{"sheets", voucherWorkbookSheets(openedSnapshot(), filter(args))}};
 }
 
 // {search, type, symbol} → the "Vouchers Register" draw-list
 QV_OPERATION(voucherRegisterPdf) {
-  AccountingStore store = book();
   const auto& clock = services().clock;
-  return voucherRegisterPdf(store, filter(args), text(args, "symbol"),
+  return voucherRegisterPdf(openedSnapshot(), filter(args), text(args, "symbol"),
                             generatedStamp(clock.toLocal(clock.nowMillis())));
 }
 

@@ -10,6 +10,8 @@ import {
   exportVouchersXlsx,
   printVouchersPdf,
   saveVouchersPdf,
+  voucherListClose,
+  voucherListOpen,
   voucherListView,
   type ListedVoucher,
   type VoucherFilter,
@@ -39,8 +41,11 @@ export function VoucherList({ symbol }: SectionProps) {
     `This will permanently delete ${v.number} (${v.type.toUpperCase()}) and remove it from all reports. This cannot be undone.`,
   );
 
-  // Read again when the filter, the length shown or the book (a save or delete) changes.
-  const view = useMemo(() => voucherListView(filter, limit), [search, type, limit, change]);
+  // The book is read once when the screen opens and again after each save or delete; the
+  // filter and the length shown work on that snapshot.
+  const opened = useMemo(() => voucherListOpen(), [change]);
+  useEffect(() => () => { voucherListClose(); }, []);
+  const view = useMemo(() => voucherListView(filter, limit), [search, type, limit, opened]);
 
   // More cards as the end of the list comes into view.
   useEffect(() => {

@@ -55,6 +55,10 @@ export interface ListedVoucher
   [extra: string]: unknown;
 }
 
+/** Takes the screen's snapshot of the book (again after each save or delete it makes). */
+export const voucherListOpen = () => callCore<{ total: number }>('voucherListOpen');
+export const voucherListClose = () => callCore('voucherListClose');
+/** The first `limit` vouchers of the snapshot the filter keeps. */
 export const voucherListView = (filter: VoucherFilter, limit: number) =>
   callCore<{ total: number; count: number; rows: ListedVoucher[] }>('voucherListView', { ...filter, limit });
 
