@@ -14,15 +14,11 @@
 namespace qv::accounting {
 namespace {
 
+using pos::twoDecimals;
+
 using pos::roundMoney;
 constexpr auto& L = DEFAULT_LEDGER_IDS;
 
-// An amount with exactly two decimals, as the page's toFixed(2) writes it.
-std::string fixed2(double x) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", roundMoney(x) + 0.0);
-  return text;
-}
 
 // A quantity in its shortest decimal form (12, 2.5), as the page writes a number.
 std::string shortest(double x) { return platform::toJsonText(boost::json::value(x)); }
@@ -79,7 +75,7 @@ Result validateEntries(const std::vector<VoucherEntry>& entries) {
     if (entry.type == CREDIT) credit += entry.amount;
   }
   if (std::fabs(debit - credit) > 0.005) {
-    return Result::refused("Debit (" + fixed2(debit) + ") ≠ Credit (" + fixed2(credit) + ")");
+    return Result::refused("Debit (" + twoDecimals(debit) + ") ≠ Credit (" + twoDecimals(credit) + ")");
   }
   if (debit == 0) return Result::refused("Amounts must be greater than zero.");
   if (std::any_of(entries.begin(), entries.end(),
@@ -167,7 +163,7 @@ Result postOpeningStock(AccountingStore& store, const OpeningStock& args) {
   addEntry(entries, L.stock, amount, DEBIT);
   addEntry(entries, L.capital, amount, CREDIT);
   std::string narration = "Opening stock — " + args.product_name + " (" + shortest(args.qty) +
-                          " × " + fixed2(args.cost) + ")";
+                          " × " + twoDecimals(args.cost) + ")";
   std::vector<Voucher> posting;
   keepIfValid(posting, posVoucher("journal", "OPEN-" + args.product_id.substr(0, 8), date,
                                   std::move(narration), std::move(entries), sourceRef));

@@ -15,15 +15,12 @@
 namespace qv::accounting {
 namespace {
 
+using pos::twoDecimals;
+
 namespace json = boost::json;
 using pos::roundMoney;
 constexpr auto& L = DEFAULT_LEDGER_IDS;
 
-std::string fixed2(double x) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", roundMoney(x) + 0.0);
-  return text;
-}
 
 std::string trimmed(std::string_view text) {
   const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
@@ -106,11 +103,11 @@ size_t autoBalance(std::vector<EditorRow>& rows) {
   const double target = std::max(0.0, roundMoney(debit - otherCredit));
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].type == CREDIT && rows[i].ledger_id == L.cash) {
-      if (std::fabs(editorAmount(rows[i].amount) - target) >= 0.005) rows[i].amount = fixed2(target);
+      if (std::fabs(editorAmount(rows[i].amount) - target) >= 0.005) rows[i].amount = twoDecimals(target);
       return i;
     }
   }
-  rows.push_back({std::string(CREDIT), std::string(L.cash), fixed2(target)});
+  rows.push_back({std::string(CREDIT), std::string(L.cash), twoDecimals(target)});
   return rows.size() - 1;
 }
 
@@ -122,7 +119,7 @@ EditorTotals editorTotals(const std::vector<EditorRow>& rows) {
   }
   const double diff = totals.debit - totals.credit;
   totals.balanced = std::fabs(diff) < 0.005;
-  totals.status = totals.balanced ? "✓ Balanced" : "Diff " + std::string(diff > 0 ? "+" : "") + fixed2(diff);
+  totals.status = totals.balanced ? "✓ Balanced" : "Diff " + std::string(diff > 0 ? "+" : "") + twoDecimals(diff);
   return totals;
 }
 

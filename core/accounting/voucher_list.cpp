@@ -11,21 +11,13 @@
 namespace qv::accounting {
 namespace {
 
+using pos::twoDecimals;
+
 namespace json = boost::json;
 using exporting::Align;
 using exporting::PdfDocument;
 using exporting::pdfSafeText;
 using pos::roundMoney;
-
-std::string_view textOf(const json::object& fields, std::string_view key) {
-  const auto* value = fields.if_contains(key);
-  return value && value->is_string() ? std::string_view(value->get_string()) : std::string_view();
-}
-
-double numberOf(const json::object& fields, std::string_view key) {
-  const auto* value = fields.if_contains(key);
-  return value && value->is_number() ? value->to_number<double>() : 0.0;
-}
 
 const json::array& entriesOf(const json::object& voucher) {
   static const json::array none;
@@ -58,11 +50,6 @@ std::string trimmedLower(std::string_view text) {
   return out;
 }
 
-std::string fixed2(double x) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", roundMoney(x) + 0.0);
-  return text;
-}
 
 std::string upper(std::string_view text) {
   std::string out(text);
@@ -223,7 +210,7 @@ json::object voucherRegisterPdf(const VoucherSnapshot& book, const VoucherFilter
     const exporting::TextStyle head{10, true, {30, 30, 30}};
     pdf.text(16, y, upper(textOf(*voucher, "type")) + "  " + std::string(textOf(*voucher, "number")), head);
     pdf.text(110, y, textOf(*voucher, "date"), head);
-    pdf.text(196, y, sign + fixed2(debitTotal(*voucher)), {10, true, {30, 30, 30}, Align::Right});
+    pdf.text(196, y, sign + twoDecimals(debitTotal(*voucher)), {10, true, {30, 30, 30}, Align::Right});
     y += 6;
     for (const auto& entry : entriesOf(*voucher)) {
       const auto* e = entry.if_object();
@@ -231,7 +218,7 @@ json::object voucherRegisterPdf(const VoucherSnapshot& book, const VoucherFilter
       const bool debit = textOf(*e, "type") == DEBIT;
       pdf.text(22, y, std::string(debit ? "Dr  " : "  Cr") + "  " + pdfSafeText(book.ledgerName(textOf(*e, "ledger_id"))),
                {8.5, false, {60, 60, 60}});
-      pdf.text(196, y, sign + fixed2(numberOf(*e, "amount")), {8.5, false, {60, 60, 60}, Align::Right});
+      pdf.text(196, y, sign + twoDecimals(numberOf(*e, "amount")), {8.5, false, {60, 60, 60}, Align::Right});
       y = pdf.nextLine(y, 4.5);
     }
     if (const std::string_view narration = textOf(*voucher, "narration"); !narration.empty()) {

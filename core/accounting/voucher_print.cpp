@@ -10,16 +10,13 @@
 namespace qv::accounting {
 namespace {
 
+using pos::twoDecimals;
+
 using exporting::Align;
 using exporting::PdfDocument;
 using exporting::pdfSafeText;
 using exporting::TextStyle;
 
-std::string fixed2(double x) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", pos::roundMoney(x) + 0.0);
-  return text;
-}
 
 // sales_return → SALES RETURN: capitals, the first underscore a space.
 std::string title(std::string_view type) {
@@ -65,15 +62,15 @@ boost::json::object singleVoucherPdf(const Voucher& voucher, const std::vector<L
     const bool isDebit = entry.type == DEBIT;
     (isDebit ? debit : credit) += entry.amount;
     pdf.text(14, y, std::string(isDebit ? "Dr  " : "    Cr  ") + ledgerName(entry.ledger_id), body);
-    pdf.text(isDebit ? 140 : 196, y, sign + fixed2(entry.amount), bodyRight);
+    pdf.text(isDebit ? 140 : 196, y, sign + twoDecimals(entry.amount), bodyRight);
     y = pdf.nextLine(y, 6.5);
   }
   y += 2;
   pdf.line(110, y - 4, 196, y - 4, 0.3);
   const TextStyle total{11, true, {0, 0, 0}, Align::Right};
   pdf.text(14, y, "TOTAL", {11, true, {0, 0, 0}});
-  pdf.text(140, y, sign + fixed2(debit), total);
-  pdf.text(196, y, sign + fixed2(credit), total);
+  pdf.text(140, y, sign + twoDecimals(debit), total);
+  pdf.text(196, y, sign + twoDecimals(credit), total);
   pdf.line(110, y + 1.5, 196, y + 1.5, 0.3);
   y += 12;
   if (!voucher.narration.empty()) {

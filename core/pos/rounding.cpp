@@ -38,4 +38,10 @@ double roundToDecimals(double x, int decimals, double tieScale) {
 double roundMoney(double x) { return roundToDecimals(x, 2, 8.0); }
 double roundQuantity(double x) { return roundToDecimals(x, 3, 16.0); }
 
+std::string twoDecimals(double x) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", roundMoney(x) + 0.0);
+  return text;
+}
+
 }  // namespace qv::pos
