@@ -105,6 +105,8 @@ std::string firstCharacters(std::string_view text, size_t count) {
     while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
   }
   return std::string(text.substr(0, i));
+}
+
 double textWidth(std::string_view text, double size, bool bold) {
   const auto& widths = bold ? kHelveticaBold : kHelvetica;
   double units = 0;
