@@ -1,0 +1,122 @@
+// What the statement screens show beyond the statements themselves, and their exports: the
+// period picker, the day book by date, the trial balance by group, a ledger's customer
+// breakdown, and every statement's PDF draw-list and workbook with its file name. The
+// statements are computed by their own operations; the screens pass them back here.
+#include "core/accounting/customer_breakdown.h"
+#include "core/accounting/period.h"
+#include "core/accounting/statement_fields.h"
+#include "core/accounting/statement_pdf.h"
+#include "core/accounting/statement_sheets.h"
+#include "core/accounting/store.h"
+#include "core/pos/moments.h"
+#include "core/wasm/operations.h"
+#include "core/wasm/services.h"
+
+namespace qv::wasm {
+namespace {
+
+namespace json = boost::json;
+using namespace qv::accounting;
+
+const json::object& argsObject(const json::value& args) {
+  static const json::object empty;
+  return args.is_object() ? args.get_object() : empty;
+}
+
+platform::LocalDateTime localNow() {
+  const auto& clock = services().clock;
+  return clock.toLocal(clock.nowMillis());
+}
+
+LedgerNames ledgerNames() {
+  LedgerNames names;
+  for (auto& ledger : AccountingStore(recordStore()).getLedgers()) names.emplace(ledger.id, ledger.name);
+  return names;
+}
+
+DayBook dayBookOf(const json::object& args) {
+  return dayBook(arrayAt(args, "vouchers"), textAt(args, "type"), ledgerNames());
+}
+
+// The slug a statement's files are named with.
+std::string fileSlugOf(std::string_view kind, const json::object& args) {
+  if (kind == kLedgerStatement)
+    return fileSlug(textAt(objectAt(objectAt(args, "statement"), "ledger"), "name"));
+  if (kind == kBalanceSheet) return std::string(textAt(args, "label"));
+  return fileSlug(textAt(args, "label"));
+}
+
+json::value refusal(std::string reason) {
+  return json::object{{"ok", false}, {"reason", std::move(reason)}};
+}
+
+}  // namespace
+
+QV_OPERATION(periodPresets) {
+  json::array presets;
+  for (const auto& preset : PERIOD_PRESETS) presets.push_back({{"id", preset.id}, {"label", preset.label}});
+  return presets;
+}
+
+// {preset, fy_from, custom_from, custom_to} → {from, to, label, slug}; empty ends are open.
+QV_OPERATION(statementPeriod) {
+  const auto& a = argsObject(args);
+  PeriodInputs inputs{std::string(textAt(a, "preset")), std::string(textAt(a, "fy_from")),
+                      std::string(textAt(a, "custom_from")), std::string(textAt(a, "custom_to"))};
+  if (inputs.preset.empty()) inputs.preset = "fy";
+  const Period period = periodFor(inputs, localNow());
+  return json::object{{"from", period.from}, {"to", period.to}, {"label", period.label}, {"slug", period.slug}};
+}
+
+// {vouchers (the day book's list), type} → {days, count, turnover}
+QV_OPERATION(dayBookView) { return toJson(dayBookOf(argsObject(args))); }
+
+// {trial_balance} → [{group_name, net_debit, net_credit, rows}]
+QV_OPERATION(trialBalanceGroups) {
+  return toJson(trialBalanceGroups(objectAt(argsObject(args), "trial_balance")));
+}
+
+// {statement (the ledger's all-time statement)} → {groups, count, total_debit, total_credit}
+QV_OPERATION(customerBreakdown) {
+  return toJson(customerBreakdown(objectAt(argsObject(args), "statement")));
+}
+
+// {kind, statement | vouchers + type, label, symbol} → {file_name, model}
+QV_OPERATION(statementPdf) {
+  const auto& a = argsObject(args);
+  const std::string_view kind = textAt(a, "kind");
+  const auto now = localNow();
+  const StatementHeading heading{std::string(textAt(a, "symbol")), std::string(textAt(a, "label")),
+                                 pos::localDateText(now) + ", " + pos::localTimeText(now)};
+  const json::object& statement = objectAt(a, "statement");
+  exporting::PdfDocument pdf;
+  if (kind == kDayBook) pdf = dayBookPdf(dayBookOf(a), heading);
+  else if (kind == kLedgerStatement) pdf = ledgerStatementPdf(statement, heading);
+  else if (kind == kTrialBalance) pdf = trialBalancePdf(statement, heading);
+  else if (kind == kTradingAccount) pdf = tradingAccountPdf(statement, heading);
+  else if (kind == kProfitAndLoss) pdf = profitAndLossPdf(statement, heading);
+  else if (kind == kBalanceSheet) pdf = balanceSheetPdf(statement, heading);
+  else return refusal("Unknown statement: " + std::string(kind));
+  return json::object{{"file_name", statementFileName(kind, fileSlugOf(kind, a), ".pdf")},
+                      {"model", pdf.model()}};
+}
+
+// {kind, statement | vouchers + type, label} → {file_name, sheets}
+QV_OPERATION(statementSheets) {
+  const auto& a = argsObject(args);
+  const std::string_view kind = textAt(a, "kind");
+  const std::string_view label = textAt(a, "label");
+  const json::object& statement = objectAt(a, "statement");
+  json::array sheets;
+  if (kind == kDayBook) sheets = dayBookSheets(dayBookOf(a), label);
+  else if (kind == kLedgerStatement) sheets = ledgerStatementSheets(statement, label);
+  else if (kind == kTrialBalance) sheets = trialBalanceSheets(statement, label);
+  else if (kind == kTradingAccount) sheets = tradingAccountSheets(statement, label);
+  else if (kind == kProfitAndLoss) sheets = profitAndLossSheets(statement, label);
+  else if (kind == kBalanceSheet) sheets = balanceSheetSheets(statement, label);
+  else return refusal("Unknown statement: " + std::string(kind));
+  return json::object{{"file_name", statementFileName(kind, fileSlugOf(kind, a), ".xlsx")},
+                      {"sheets", std::move(sheets)}};
+}
+
+}  // namespace qv::wasm
