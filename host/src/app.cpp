@@ -20,6 +20,7 @@
 #include "data_dir.h"
 #include "durable_store.h"
 #include "jsc_text.h"
+#include "print_pdf.h"
 #ifdef QV_TEST_HOOKS
 #include "test_hooks.h"
 #endif
@@ -30,18 +31,22 @@ namespace {
 constexpr const char* kScheme = "quovane";
 constexpr const char* kEntryUri = "quovane://app/";
 constexpr const char* kChannelName = "quovaneHost";
+constexpr const char* kPrintChannelName = "quovanePrint";
 constexpr int kWidth = 1400, kHeight = 860, kMinWidth = 1024, kMinHeight = 680;
 
 // Gives the page `window.quovaneHost.invoke(name, args)`: a promise of the command's result
-// that rejects with the command's error text. Injected as a user script, so the page policy
-// needs no extra source for it.
+// that rejects with the command's error text; and `printPdf(base64)`, which prints a PDF
+// through the system's print dialog (a promise of "printed" or "cancelled"). Injected as a
+// user script, so the page policy needs no extra source for it.
 constexpr const char* kChannelScript = R"JS((() => {
   const channel = window.webkit.messageHandlers.quovaneHost;
-  const invoke = (name, args = {}) =>
-    channel.postMessage({ name, args }).catch((error) => {
-      throw typeof error === 'string' ? error : (error && error.message) || String(error);
-    });
-  Object.defineProperty(window, 'quovaneHost', { value: Object.freeze({ invoke }) });
+  const printer = window.webkit.messageHandlers.quovanePrint;
+  const plainError = (error) => {
+    throw typeof error === 'string' ? error : (error && error.message) || String(error);
+  };
+  const invoke = (name, args = {}) => channel.postMessage({ name, args }).catch(plainError);
+  const printPdf = (base64) => printer.postMessage(String(base64)).catch(plainError);
+  Object.defineProperty(window, 'quovaneHost', { value: Object.freeze({ invoke, printPdf }) });
 })();)JS";
 
 constexpr const char* kNotFoundPage =
@@ -178,6 +183,49 @@ gboolean onCommand(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
   return TRUE;
 }
 
+// ---- printing ----
+
+struct PendingPrint {
+  App* app;
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  std::string pdf;
+};
+
+// Runs after the message handler has returned: the print dialog runs a loop of its own.
+gboolean runPrint(gpointer data) {
+  std::unique_ptr<PendingPrint> pending(static_cast<PendingPrint*>(data));
+  const PrintOutcome outcome = printPdfBytes(GTK_WINDOW(pending->app->window), pending->pdf);
+  if (outcome.ok) {
+    JSCValue* value = jsc_value_new_string(pending->context, outcome.text.c_str());
+    webkit_script_message_reply_return_value(pending->reply, value);
+    g_object_unref(value);
+  } else {
+    webkit_script_message_reply_return_error_message(pending->reply, outcome.text.c_str());
+  }
+  webkit_script_message_reply_unref(pending->reply);
+  g_object_unref(pending->context);
+  return G_SOURCE_REMOVE;
+}
+
+// The page hands over the PDF as Base64 text.
+gboolean onPrint(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                 App* app) {
+  if (!jsc_value_is_string(message)) {
+    webkit_script_message_reply_return_error_message(reply, "Expected the PDF as Base64 text");
+    return TRUE;
+  }
+  const std::string base64 = jscText(message);
+  gsize length = 0;
+  guchar* bytes = g_base64_decode(base64.c_str(), &length);
+  auto* pending = new PendingPrint{app, webkit_script_message_reply_ref(reply),
+                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
+                                   std::string(reinterpret_cast<const char*>(bytes), length)};
+  g_free(bytes);
+  g_idle_add(runPrint, pending);
+  return TRUE;
+}
+
 // ---- downloads, closing ----
 
 gboolean chooseDownloadDestination(WebKitDownload* download, gchar* suggestedName, App* app) {
@@ -308,6 +356,10 @@ WebKitUserContentManager* createContentManager(App* app, const std::string& extr
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kChannelName).c_str(),
                    G_CALLBACK(onCommand), app);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelName,
+                                                                         nullptr);
+  g_signal_connect(content, (std::string("script-message-with-reply-received::") + kPrintChannelName).c_str(),
+                   G_CALLBACK(onPrint), app);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kPrintChannelName,
                                                                          nullptr);
   auto addScript = [content](const char* source, WebKitUserScriptInjectionTime when) {
     WebKitUserScript* script = webkit_user_script_new(

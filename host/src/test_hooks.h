@@ -4,7 +4,9 @@
 //                    folder's data/) lies in a temporary folder while the resolution rules
 //                    stay those of a real start;
 //   QV_TEST_SCRIPT   names a script injected into every page, whose console lines the
-//                    program writes to its output (tests/e2e/lib/host.mjs reads them).
+//                    program writes to its output (tests/e2e/lib/host.mjs reads them);
+//   QV_TEST_PRINT_TO names a PDF file that printing writes its pages into instead of showing
+//                    the print dialog (print_pdf.cpp).
 #pragma once
 #include <memory>
 #include <string>

@@ -179,8 +179,24 @@ export async function savePdf(fileName: string, model: PdfModel): Promise<void> 
 
 const PRINT_FRAME_LIFETIME_MS = 60_000;
 
-/** Opens the print dialog for a finished PDF: a new window, or a hidden frame when pop-ups are refused. */
+interface HostPrinter {
+  printPdf(base64: string): Promise<string>;
+}
+
+/**
+ * Opens the print dialog for a finished PDF. The desktop host prints the document it is
+ * handed through the system's print dialog (its pages admit no blob: frames or new windows);
+ * a browser opens it in a new window, or a hidden frame when pop-ups are refused.
+ */
 export function printPdf(doc: jsPDF): void {
+  const host = (window as unknown as { quovaneHost?: Partial<HostPrinter> }).quovaneHost;
+  if (typeof host?.printPdf === 'function') {
+    const dataUri = String(doc.output('datauristring'));
+    host.printPdf(dataUri.slice(dataUri.indexOf(',') + 1)).catch((error) => {
+      console.warn('[platform] printing failed', error);
+    });
+    return;
+  }
   doc.autoPrint();
   const url = String(doc.output('bloburl'));
   if (window.open(url, '_blank')) return;

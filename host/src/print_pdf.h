@@ -1,0 +1,21 @@
+// Printing a PDF the page hands over (jsPDF's bytes): rendered page by page with Poppler into
+// a GTK print operation, so the system's print dialog shows the document as it will print.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace qv::host {
+
+struct PrintOutcome {
+  bool ok = false;
+  std::string text;  // "printed", "cancelled", or what went wrong
+};
+
+// Shows the print dialog over `parent` for the PDF and prints it. A test build started with
+// QV_TEST_PRINT_TO=<file> prints to that PDF file through GTK's file printer instead, with no
+// dialog, so the tests can read what the real print path produced.
+PrintOutcome printPdfBytes(GtkWindow* parent, const std::string& pdf);
+
+}  // namespace qv::host
