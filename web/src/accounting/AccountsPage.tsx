@@ -12,6 +12,12 @@ import { GroupsScreen } from './masters/GroupsScreen';
 import { LedgersScreen } from './masters/LedgersScreen';
 import { VoucherList } from './vouchers/VoucherList';
 import { SECTIONS, sectionGroups, type Section, type SectionId, type SectionScreen } from './sections';
+import { BalanceSheetScreen } from './statements/BalanceSheetScreen';
+import { DayBookScreen } from './statements/DayBookScreen';
+import { LedgerStatementScreen } from './statements/LedgerStatementScreen';
+import { ProfitLossScreen, TradingAccountScreen } from './statements/ProfitLossScreen';
+import { TrialBalanceScreen } from './statements/TrialBalanceScreen';
+import './statements/statements.css';
 import './accounts.css';
 
 // The screens built so far; the other sections say plainly that they are not available yet.
@@ -23,6 +29,12 @@ const SCREENS: Partial<Record<SectionId, SectionScreen>> = {
   services: () => <CatalogueScreen kind="services" />,
   'sales-reports': () => <ReportsView />,
   vouchers: VoucherList,
+  'day-book': DayBookScreen,
+  'ledger-stmt': LedgerStatementScreen,
+  'trial-balance': TrialBalanceScreen,
+  trading: TradingAccountScreen,
+  pl: ProfitLossScreen,
+  'balance-sheet': BalanceSheetScreen,
 };
 
 export default function AccountsPage() {

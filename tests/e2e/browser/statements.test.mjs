@@ -1,0 +1,321 @@
+// The six statement screens of the Accounts area on a small book built through the catalogue
+// (a product with opening stock) and three POS sales: figures, balanced states, the customer
+// breakdown, a period switch, and every export read back (PDF text, XLSX cells, PNG pages).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { readFile, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { openApp, artifactPath } from '../lib/browser.mjs';
+import { repoRoot } from '../lib/server.mjs';
+import { core, posReady, tile, fillCustomer } from '../lib/pos.mjs';
+
+const ExcelJS = createRequire(join(repoRoot, 'web', 'package.json'))('exceljs');
+
+let app;
+let page;
+let context;
+const problems = [];
+before(async () => {
+  app = await openApp();
+  context = await app.browser.newContext({ viewport: { width: 1400, height: 900 }, acceptDownloads: true });
+  await context.addInitScript(() => { delete window.showSaveFilePicker; });
+  page = await context.newPage();
+  page.on('pageerror', (e) => problems.push(e.message));
+  await buildBook();
+});
+after(async () => { await app?.done(); });
+
+async function openSection(label) {
+  if (!page.url().endsWith('/accounts/')) {
+    await page.goto(`${app.origin}/accounts/`);
+    await page.getByTestId('accounts-area').waitFor();
+  }
+  await page.locator('.acc-panel').getByRole('button', { name: label, exact: true }).click();
+  await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
+}
+
+/** Catalogue: Masala Tea with 10 in stock at cost 12.50; POS: 2 + 4 + 1 teas at 25. */
+async function buildBook() {
+  await page.goto(`${app.origin}/accounts/`);
+  await page.getByTestId('accounts-area').waitFor();
+  await page.locator('.acc-panel').getByRole('button', { name: 'Products', exact: true }).click();
+  await page.getByRole('button', { name: 'Add Product' }).click();
+  const dialog = page.getByTestId('catalogue-dialog');
+  await dialog.getByPlaceholder('Product name').fill('Masala Tea');
+  await dialog.getByLabel('Selling Price *').fill('25');
+  await dialog.getByLabel('Track stock & finance').check();
+  await dialog.getByLabel('Opening Qty *').fill('10');
+  await dialog.getByLabel('Cost Price *').fill('12.5');
+  await dialog.getByRole('button', { name: 'Save' }).click();
+  await page.getByTestId('catalogue-row').waitFor();
+
+  await page.goto(`${app.origin}/pos/`);
+  await posReady(page);
+  const sell = async (count, mode, phone, name) => {
+    for (let i = 0; i < count; i++) await tile(page, 'Masala Tea').click();
+    if (mode !== 'Cash') await page.getByRole('button', { name: mode }).click();
+    await page.getByLabel('Amount received in ₹').fill(String(count * 25));
+    await fillCustomer(page, { phone, name });
+    await page.keyboard.press('F2');
+    await page.getByRole('button', { name: 'Skip (Print Later)' }).click();
+  };
+  await sell(2, 'Cash', '9876543210', 'Asha');
+  await sell(4, 'UPI', '9876500000', 'ASHA');
+  await sell(1, 'Cash', '9000000001', 'Ravi');
+  assert.equal((await core(page, 'getTransactions')).length, 3);
+}
+
+async function downloadOf(click) {
+  const [download] = await Promise.all([page.waitForEvent('download'), click()]);
+  return { name: download.suggestedFilename(), bytes: await readFile(await download.path()) };
+}
+
+/** The PDF's text (layout kept); its first page rendered under build/artifacts/. */
+async function pdfText({ name, bytes }) {
+  const file = artifactPath(`statement-${name}`);
+  await writeFile(file, bytes);
+  execFileSync('pdftoppm', ['-png', '-r', '70', '-f', '1', '-l', '1', '-singlefile', file, file.replace(/\.pdf$/, '')]);
+  return execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
+}
+
+async function xlsxSheets({ bytes }) {
+  const book = new ExcelJS.Workbook();
+  await book.xlsx.load(bytes);
+  return book.worksheets.map((sheet) => {
+    const rows = [];
+    sheet.eachRow({ includeEmpty: true }, (row, n) => { rows[n - 1] = row.values.slice(1); });
+    return { name: sheet.name, rows: Array.from(rows, (r) => r ?? []) };
+  });
+}
+
+const button = (name) => page.getByTestId('statement-exports').getByRole('button', { name, exact: true });
+
+const today = () => core(page, 'todayLocalDate');
+const fyLabel = async () => `${(await core(page, 'getCurrentFiscalYear')).from} to ${await today()}`;
+const slug = (label) => label.toLowerCase().replace(/\s+/g, '-');
+
+test('Day Book: vouchers by date, type filter, entries, period switch and its exports', async () => {
+  await openSection('Day Book');
+  const screen = page.getByTestId('statement-day-book');
+  // Opening stock journal + 3 sales + 3 cost-of-goods journals.
+  assert.equal(await screen.getByTestId('statement-line').textContent(), '7 vouchers · total turnover ₹387.50');
+  assert.deepEqual(await page.getByTestId('period-picker').getByRole('button').allTextContents(),
+    ['FY', 'Quarter', 'Month', 'CY', 'All', 'Custom']);
+  assert.equal(await page.getByRole('button', { name: 'FY' }).getAttribute('aria-pressed'), 'true');
+
+  await page.getByLabel('Voucher type').selectOption('sales');
+  await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
+  assert.equal(await screen.getByTestId('statement-line').textContent(), '3 vouchers · total turnover ₹175.00');
+  const first = screen.getByTestId('day-book-voucher').first();
+  assert.match(await first.textContent(), /sales.*Ravi.*POS₹25\.00/);
+  await first.getByRole('button').click();
+  assert.match(await first.locator('.st-entries').innerText(), /Dr\s+Cash A\/c\s+₹25\.00\s+Cr\s+Sales A\/c\s+₹25\.00/);
+  await page.screenshot({ path: artifactPath('statement-day-book.png') });
+
+  const label = await fyLabel();
+  const pdf = await downloadOf(() => button('PDF').click());
+  assert.equal(pdf.name, `day-book-${slug(label)}.pdf`);
+  const text = await pdfText(pdf);
+  assert.match(text, /Day Book/);
+  assert.match(text, new RegExp(`Period: ${label}\\s+\\|\\s+3 vouchers\\s+\\|\\s+Generated: `));
+  assert.match(text, /SALES\s+POS-\S+\s+Rs\.25\.00/);
+  assert.match(text, /Dr Cash A\/c\s+Rs\.25\.00/);
+  assert.match(text, /POS \S+ \? Ravi/);  // the dash is outside Latin-1
+
+  const xlsx = await downloadOf(() => button('Excel').click());
+  assert.equal(xlsx.name, `day-book-${slug(label)}.xlsx`);
+  const [sheet] = await xlsxSheets(xlsx);
+  assert.equal(sheet.name, 'Day Book');
+  assert.deepEqual(sheet.rows.slice(0, 4), [['Day Book'], [`Period: ${label}`], [],
+    ['Date', 'Type', 'Voucher #', 'Side', 'Ledger', 'Amount', 'Narration']]);
+  assert.equal(sheet.rows.length, 4 + 6);  // two entries for each of the three sales
+  assert.deepEqual(sheet.rows[4].slice(1, 6).map(String), ['sales', sheet.rows[4][2], 'Dr', 'Cash A/c', '25']);
+
+  // "All" gives the slug all-time; an empty period says so and offers no exports.
+  await page.getByRole('button', { name: 'All', exact: true }).click();
+  await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
+  const all = await downloadOf(() => button('PDF').click());
+  assert.equal(all.name, 'day-book-all-time.pdf');
+  await page.getByRole('button', { name: 'Custom' }).click();
+  await page.getByLabel('Range start date').fill('2001-01-01');
+  await page.getByLabel('Range end date').fill('2001-12-31');
+  await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
+  await screen.getByText('No vouchers in this period.').waitFor();
+  assert.equal(await page.getByTestId('statement-exports').count(), 0);
+  // The custom dates survive a trip to another preset.
+  await page.getByRole('button', { name: 'Month' }).click();
+  await page.getByRole('button', { name: 'Custom' }).click();
+  assert.equal(await page.getByLabel('Range start date').inputValue(), '2001-01-01');
+});
+
+test('Ledger Statement: running balance, totals, exports with the ledger in the file and sheet names', async () => {
+  await openSection('Ledger Statement');
+  const screen = page.getByTestId('statement-ledger-stmt');
+  assert.equal(await screen.getByTestId('statement-line').textContent(), 'T-account view with running balance');
+  assert.equal(await page.getByLabel('Ledger', { exact: true }).inputValue(), 'led-cash');
+  assert.match(await screen.getByTestId('ledger-summary').innerText(), /Cash A\/c[\s\S]*Cash-in-Hand[\s\S]*₹75\.00 Dr/);
+  const rows = await screen.getByTestId('ledger-table').locator('tbody tr').allInnerTexts();
+  assert.equal(rows.length, 2);
+  assert.match(rows[0], /POS-\S+\s+POS \S+ — Asha\s+₹50\.00\s+₹50\.00 Dr/);
+  assert.match(rows[1], /₹25\.00\s+₹75\.00 Dr/);
+  assert.match(await screen.locator('tfoot').innerText(), /TOTALS →\s+₹75\.00\s+₹0\.00/);
+
+  await page.getByLabel('Ledger', { exact: true }).selectOption({ label: 'Stock-in-Hand' });
+  await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
+  assert.match(await screen.getByTestId('closing-balance').textContent(), /₹37\.50 Dr/);
+  const pdf = await downloadOf(() => button('PDF').click());
+  assert.equal(pdf.name, 'ledger-stock-in-hand.pdf');
+  const text = await pdfText(pdf);
+  assert.match(text, /Ledger: Stock-in-Hand/);
+  assert.match(text, /Group: Stock-in-Hand · Period: /);
+  assert.match(text, /Date\s+Voucher\s+Particulars\s+Debit\s+Credit/);
+  assert.match(text, /TOTALS\s+Rs\.125\.00\s+Rs\.87\.50/);
+  assert.match(text, /Closing Balance: Rs\.37\.50 Dr/);
+
+  const xlsx = await downloadOf(() => button('Excel').click());
+  assert.equal(xlsx.name, 'ledger-stock-in-hand.xlsx');
+  const [sheet] = await xlsxSheets(xlsx);
+  assert.equal(sheet.name, 'Stock-in-Hand');
+  assert.deepEqual(sheet.rows.slice(0, 5), [['Ledger: Stock-in-Hand'], ['Group: Stock-in-Hand'],
+    [`Period: ${await fyLabel()}`], [], ['Date', 'Voucher', 'Type', 'Particulars', 'Debit', 'Credit', 'Running Balance']]);
+  assert.deepEqual(sheet.rows.at(-2), ['', '', '', 'TOTALS', 125, 87.5, '']);
+  assert.deepEqual(sheet.rows.at(-1), ['', '', '', 'Closing', 37.5, '', '']);
+  await page.screenshot({ path: artifactPath('statement-ledger.png') });
+});
+
+test('Trial Balance: balanced totals by group, the customer breakdown and the exports', async () => {
+  await openSection('Trial Balance');
+  const screen = page.getByTestId('statement-trial-balance');
+  assert.equal(await screen.getByTestId('statement-status').textContent(), '✓ Balanced');
+  const table = screen.getByTestId('trial-balance-table');
+  assert.match(await table.locator('tbody').innerText(),
+    /Bank Accounts\s+₹100\.00\s+UPI \/ Bank A\/c\s+₹100\.00\s+Capital Account\s+₹125\.00/);
+  assert.match(await screen.getByTestId('trial-balance-totals').innerText(), /TOTALS\s+₹300\.00\s+₹300\.00/);
+  assert.match(await screen.getByTestId('trial-balance-totals').getAttribute('class'), /is-balanced/);
+
+  // Sales A/c by customer: Asha and ASHA are one customer.
+  await table.locator('tr[data-ledger="led-sales"]').click();
+  const breakdown = screen.getByTestId('customer-breakdown');
+  await breakdown.waitFor();
+  assert.deepEqual(await breakdown.locator('tbody tr').allInnerTexts(), ['Asha (2×)\t2\t\t₹150.00', 'Ravi\t1\t\t₹25.00']);
+  assert.match(await breakdown.locator('tfoot').innerText(), /TOTAL\s+3\s+₹175\.00/);
+  await page.screenshot({ path: artifactPath('statement-trial-balance.png') });
+  await page.keyboard.press('Escape');
+  await breakdown.waitFor({ state: 'detached' });
+
+  const label = await fyLabel();
+  const text = await pdfText(await downloadOf(() => button('PDF').click()));
+  assert.match(text, /Trial Balance/);
+  assert.match(text, new RegExp(`Period: ${label}`));
+  assert.match(text, /Ledger\s+Group\s+Debit\s+Credit/);
+  assert.match(text, /Capital Account\s+Owner's Capital A\/c\s+Rs\.125\.00/);
+  assert.match(text, /TOTALS\s+Rs\.300\.00\s+Rs\.300\.00/);
+  const xlsx = await downloadOf(() => button('Excel').click());
+  assert.equal(xlsx.name, `trial-balance-${slug(label)}.xlsx`);
+  const [sheet] = await xlsxSheets(xlsx);
+  assert.equal(sheet.name, 'Trial Balance');
+  assert.deepEqual(sheet.rows[3], ['Ledger', 'Group', 'Debit Total', 'Credit Total', 'Net Debit', 'Net Credit']);
+  assert.deepEqual(sheet.rows.find((r) => r[0] === 'Sales A/c'), ['Sales A/c', 'Sales Accounts', 0, 175, 0, 175]);
+  assert.deepEqual(sheet.rows.at(-1), ['TOTALS', '', '', '', 300, 300]);
+
+  // A period without vouchers: nothing to show, nothing to export.
+  await page.getByRole('button', { name: 'Custom' }).click();
+  await page.getByLabel('Range end date').fill('2001-12-31');
+  await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
+  await screen.getByText('No balances in this period.').waitFor();
+  assert.equal(await page.getByTestId('statement-exports').count(), 0);
+});
+
+test('Trading Account and Profit & Loss: panels, results, margins and exports', async () => {
+  await openSection('Trading Account');
+  let screen = page.getByTestId('statement-trading');
+  assert.equal(await screen.getByTestId('statement-line').textContent(), 'Gross Profit: ₹87.50');
+  assert.match(await screen.getByTestId('panel-expense').innerText(),
+    /Dr — Cost \(Purchases \+ Direct Expenses\)\s+₹87\.50\s+Direct Expenses\s+₹87\.50\s+Cost of Goods Sold\s+₹87\.50/);
+  assert.match(await screen.getByTestId('panel-income').innerText(), /Cr — Revenue \(Sales \+ Direct Incomes\)\s+₹175\.00/);
+  const label = await fyLabel();
+  assert.match(await screen.getByTestId('statement-summary').innerText(),
+    new RegExp(`Gross Profit for ${label}\\s+₹87\\.50\\s+Revenue: ₹175\\.00\\s+Cost: ₹87\\.50\\s+GP Margin: 50\\.0%`));
+  let pdf = await downloadOf(() => button('PDF').click());
+  assert.equal(pdf.name, `trading-account-${slug(label)}.pdf`);
+  let text = await pdfText(pdf);
+  assert.match(text, /INCOME \(Sales \+ Direct Incomes\)\s+Rs\.175\.00/);
+  assert.match(text, /EXPENSE \(Purchases \+ Direct Expenses\)\s+Rs\.87\.50/);
+  assert.match(text, /GROSS PROFIT\s+Rs\.87\.50/);
+  let [sheet] = await xlsxSheets(await downloadOf(() => button('Excel').click()));
+  assert.equal(sheet.name, 'Trading Account');
+  assert.deepEqual(sheet.rows[0], ['Trading Account']);
+  assert.deepEqual(sheet.rows.at(-1), ['Gross Profit', '', '', 87.5]);
+
+  await openSection('Profit & Loss');
+  screen = page.getByTestId('statement-pl');
+  assert.equal(await screen.getByTestId('statement-line').textContent(), 'Net Profit: ₹87.50');
+  assert.match(await screen.getByTestId('panel-income').innerText(), /Income\s+₹175\.00\s+Sales Accounts\s+₹175\.00\s+Sales A\/c\s+₹175\.00/);
+  assert.match(await screen.getByTestId('statement-summary').innerText(), /Margin: 50\.0%/);
+  await screen.locator('[data-ledger="led-sales"]').click();
+  assert.deepEqual(await screen.getByTestId('customer-breakdown').locator('tbody tr').allInnerTexts(),
+    ['Asha (2×)\t2\t\t₹150.00', 'Ravi\t1\t\t₹25.00']);
+  await screen.locator('[data-ledger="led-sales"]').click();  // clicking again closes it
+  await screen.getByTestId('customer-breakdown').waitFor({ state: 'detached' });
+  pdf = await downloadOf(() => button('PDF').click());
+  assert.equal(pdf.name, `profit-loss-${slug(label)}.pdf`);
+  text = await pdfText(pdf);
+  assert.match(text, /Profit & Loss Statement/);
+  assert.match(text, /INCOME\s+Rs\.175\.00\s+Sales Accounts\s+Rs\.175\.00\s+Sales A\/c\s+Rs\.175\.00/);
+  assert.match(text, /NET PROFIT\s+Rs\.87\.50/);
+  [sheet] = await xlsxSheets(await downloadOf(() => button('Excel').click()));
+  assert.equal(sheet.name, 'P&L');
+  assert.deepEqual(sheet.rows.slice(3, 6), [['Section', 'Group', 'Ledger', 'Amount'],
+    ['Income', 'Sales Accounts', 'Sales A/c', 175], ['Income Total', '', '', 175]]);
+  assert.deepEqual(sheet.rows.at(-1), ['Net Profit', '', '', 87.5]);
+  await page.screenshot({ path: artifactPath('statement-profit-loss.png') });
+
+  // An earlier period holds nothing.
+  await page.getByRole('button', { name: 'Custom' }).click();
+  await page.getByLabel('Range end date').fill('2001-12-31');
+  await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
+  assert.equal(await screen.getByTestId('panel-income').locator('.st-empty').textContent(), 'No income recorded yet.');
+  assert.equal(await screen.getByTestId('panel-expense').locator('.st-empty').textContent(), 'No expenses recorded yet.');
+});
+
+test('Balance Sheet: sides, retained profit, the as-of date, exports and printing', async () => {
+  await openSection('Balance Sheet');
+  const screen = page.getByTestId('statement-balance-sheet');
+  const asOf = await today();
+  assert.equal(await page.getByLabel('Balance sheet as-of date').inputValue(), asOf);
+  assert.equal(await screen.getByTestId('statement-status').textContent(), '✓ Balanced');
+  assert.match(await screen.getByTestId('panel-liabilities').innerText(),
+    /Liabilities & Equity\s+₹212\.50\s+Equity\s+Capital Account\s+₹125\.00[\s\S]*Retained Profit\s+₹87\.50/);
+  assert.match(await screen.getByTestId('panel-assets').innerText(), /Assets\s+₹212\.50/);
+  assert.match(await screen.getByTestId('balance-check').innerText(),
+    /Books balance ✓\s+Assets: ₹212\.50\s+Liab \+ Equity \+ P&L: ₹212\.50/);
+  await page.screenshot({ path: artifactPath('statement-balance-sheet.png') });
+
+  const pdf = await downloadOf(() => button('PDF').click());
+  assert.equal(pdf.name, `balance-sheet-${asOf}.pdf`);
+  const text = await pdfText(pdf);
+  assert.match(text, new RegExp(`As of ${asOf}`));
+  assert.match(text, /Retained P&L\s+Rs\.87\.50/);
+  assert.match(text, /Total Liabilities & Equity\s+Rs\.212\.50/);
+  assert.match(text, /Total Assets\s+Rs\.212\.50/);
+  const xlsx = await downloadOf(() => button('Excel').click());
+  assert.equal(xlsx.name, `balance-sheet-${asOf}.xlsx`);
+  const [sheet] = await xlsxSheets(xlsx);
+  assert.deepEqual(sheet.rows.slice(-3), [[], ['TOTAL ASSETS', '', '', 212.5], ['TOTAL LIAB+EQ', '', '', 212.5]]);
+  assert.ok(sheet.rows.some((r) => r[0] === 'Equity' && r[1] === 'Retained P&L' && r[3] === 87.5));
+
+  // Print opens the document in a new window in a browser.
+  const [popup] = await Promise.all([page.waitForEvent('popup'), button('Print').click()]);
+  assert.match(popup.url(), /^blob:/);
+  await popup.close();
+
+  // Before the first voucher only opening balances count: an empty sheet that balances.
+  await page.getByLabel('Balance sheet as-of date').fill('2001-01-01');
+  await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
+  assert.equal(await screen.getByTestId('statement-status').textContent(), '✓ Balanced');
+  assert.equal(await screen.getByTestId('panel-assets').locator('.st-empty').textContent(), 'No balances yet.');
+  assert.match(await screen.getByTestId('retained').innerText(), /Retained Profit\s+₹0\.00/);
+  assert.deepEqual(problems, []);
+});

@@ -1,0 +1,101 @@
+// The statement screens' own core operations: the period picker, the day book by date, the
+// trial balance by group, a ledger's customer breakdown, and every statement's PDF draw-list
+// and workbook with its file name. The statements themselves come from ../api.
+import { callCore } from '../../platform/core';
+import type { PdfModel, Sheet } from '../../platform/export';
+import type { LedgerStatement, TrialBalance, TrialBalanceRow, Voucher, VoucherTypeName } from '../api';
+
+export type PresetId = 'fy' | 'quarter' | 'month' | 'year' | 'all' | 'custom';
+
+export interface PeriodChoice {
+  preset: PresetId;
+  custom_from: string;
+  custom_to: string;
+}
+
+/** Empty ends are open; `label` heads the documents, `slug` names their files. */
+export interface Period {
+  from: string;
+  to: string;
+  label: string;
+  slug: string;
+}
+
+let presets: { id: PresetId; label: string }[] | null = null;
+export function periodPresets() {
+  presets ??= callCore<{ id: PresetId; label: string }[]>('periodPresets');
+  return presets;
+}
+
+/** The period a choice stands for today; `fy_from` is the active fiscal year's start. */
+export const statementPeriod = (choice: PeriodChoice, fy_from: string) =>
+  callCore<Period>('statementPeriod', { ...choice, fy_from });
+
+export interface DayBookEntry {
+  side: 'Dr' | 'Cr';
+  ledger_name: string;
+  amount: number;
+}
+export interface DayBookVoucher {
+  id: string;
+  type: VoucherTypeName;
+  number: string;
+  narration: string;
+  source: string;
+  debit_sum: number;
+  entries: DayBookEntry[];
+}
+export interface DayBookDay {
+  date: string;
+  vouchers: DayBookVoucher[];
+}
+export interface DayBookView {
+  days: DayBookDay[];
+  count: number;
+  turnover: number;
+}
+
+/** The listed vouchers of one type ('all' for every type), by date, newest first. */
+export const dayBookView = (vouchers: Voucher[], type: string) =>
+  callCore<DayBookView>('dayBookView', { vouchers, type });
+
+export interface TrialBalanceGroup {
+  group_name: string;
+  net_debit: number;
+  net_credit: number;
+  rows: TrialBalanceRow[];
+}
+export const trialBalanceGroups = (trial_balance: TrialBalance) =>
+  callCore<TrialBalanceGroup[]>('trialBalanceGroups', { trial_balance });
+
+export interface CustomerBreakdown {
+  groups: { name: string; debit: number; credit: number; count: number }[];
+  count: number;
+  total_debit: number;
+  total_credit: number;
+}
+/** From the ledger's all-time statement. */
+export const customerBreakdown = (statement: LedgerStatement) =>
+  callCore<CustomerBreakdown>('customerBreakdown', { statement });
+
+export type StatementKind =
+  | 'day-book'
+  | 'ledger'
+  | 'trial-balance'
+  | 'trading-account'
+  | 'profit-loss'
+  | 'balance-sheet';
+
+/** What a statement's documents are built from: its figures and the period's label. */
+export interface StatementExport {
+  kind: StatementKind;
+  label: string;
+  statement?: unknown;
+  vouchers?: Voucher[]; // the day book
+  type?: string;
+}
+
+export const statementPdf = (doc: StatementExport, symbol: string) =>
+  callCore<{ file_name: string; model: PdfModel }>('statementPdf', { ...doc, symbol });
+export const statementSheets = (doc: StatementExport) =>
+  callCore<{ file_name: string; sheets: Sheet[] }>('statementSheets', doc);
