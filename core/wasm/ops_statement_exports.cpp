@@ -1,8 +1,11 @@
 // What the statement screens show beyond the statements themselves, and their exports: the
 // period picker, the day book by date, the trial balance by group, a ledger's customer
-// breakdown, and every statement's PDF draw-list and workbook with its file name. The
-// statements are computed by their own operations; the screens pass them back here.
+// breakdown, and every statement's PDF draw-list and workbook with its file name. The screens
+// pass the statements they show back for their documents; the day book and the breakdown are
+// read from the book here.
 #include "core/accounting/customer_breakdown.h"
+#include "core/accounting/day_book.h"
+#include "core/accounting/ledger_statement.h"
 #include "core/accounting/period.h"
 #include "core/accounting/statement_fields.h"
 #include "core/accounting/statement_pdf.h"
@@ -34,8 +37,10 @@ LedgerNames ledgerNames() {
   return names;
 }
 
+// The day book over {from, to}, of one type.
 DayBook dayBookOf(const json::object& args) {
-  return dayBook(arrayAt(args, "vouchers"), textAt(args, "type"), ledgerNames());
+  AccountingStore store(recordStore());
+  return dayBook(listDayBook(store, rangeFromJson(args)), textAt(args, "type"), ledgerNames());
 }
 
 // The slug a statement's files are named with.
@@ -68,7 +73,7 @@ QV_OPERATION(statementPeriod) {
   return json::object{{"from", period.from}, {"to", period.to}, {"label", period.label}, {"slug", period.slug}};
 }
 
-// {vouchers (the day book's list), type} → {days, count, turnover}
+// {from, to, type} → {days, count, turnover}
 QV_OPERATION(dayBookView) { return toJson(dayBookOf(argsObject(args))); }
 
 // {trial_balance} → [{group_name, net_debit, net_credit, rows}]
@@ -76,12 +81,16 @@ QV_OPERATION(trialBalanceGroups) {
   return toJson(trialBalanceGroups(objectAt(argsObject(args), "trial_balance")));
 }
 
-// {statement (the ledger's all-time statement)} → {groups, count, total_debit, total_credit}
+// {ledger_id} → {groups, count, total_debit, total_credit} over all time, or null when the
+// ledger or its group does not exist.
 QV_OPERATION(customerBreakdown) {
-  return toJson(customerBreakdown(objectAt(argsObject(args), "statement")));
+  AccountingStore store(recordStore());
+  const auto statement = buildLedgerStatement(store, textAt(argsObject(args), "ledger_id"), DateRange{});
+  if (!statement) return nullptr;
+  return toJson(customerBreakdown(toJson(*statement)));
 }
 
-// {kind, statement | vouchers + type, label, symbol} → {file_name, model}
+// {kind, statement (the day book: from, to, type), label, symbol} → {file_name, model}
 QV_OPERATION(statementPdf) {
   const auto& a = argsObject(args);
   const std::string_view kind = textAt(a, "kind");
@@ -101,7 +110,7 @@ QV_OPERATION(statementPdf) {
                       {"model", pdf.model()}};
 }
 
-// {kind, statement | vouchers + type, label} → {file_name, sheets}
+// {kind, statement (the day book: from, to, type), label} → {file_name, sheets}
 QV_OPERATION(statementSheets) {
   const auto& a = argsObject(args);
   const std::string_view kind = textAt(a, "kind");

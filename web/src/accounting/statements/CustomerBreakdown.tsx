@@ -1,15 +1,11 @@
 // Who a ledger's postings came from: its all-time statement grouped by the customer named in
 // each narration. Opened under a ledger of the trial balance, the trading account, the profit
 // and loss or the balance sheet.
-import { buildLedgerStatement } from '../api';
 import { Computing, figure, useComputed } from './common';
 import { customerBreakdown } from './api';
 
 export function CustomerBreakdown({ ledgerId, symbol }: { ledgerId: string; symbol: string }) {
-  const breakdown = useComputed(() => {
-    const statement = buildLedgerStatement({ ledger_id: ledgerId });
-    return statement ? customerBreakdown(statement) : null;
-  }, [ledgerId]);
+  const breakdown = useComputed(() => customerBreakdown(ledgerId), [ledgerId]);
   if (breakdown === undefined) return <Computing />;
   if (breakdown === null) return null;
   if (breakdown.count === 0) {

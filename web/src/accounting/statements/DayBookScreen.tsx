@@ -1,7 +1,7 @@
 // Day Book: the period's vouchers by date, newest first, each opening to its entries.
 import { useState } from 'preact/hooks';
 import { ChevronRight } from 'lucide-preact';
-import { accountingConstants, listDayBook } from '../api';
+import { accountingConstants } from '../api';
 import type { SectionProps } from '../sections';
 import { dayBookView, type DayBookVoucher } from './api';
 import { Computing, ExportButtons, money, ScreenHead, useComputed, useRevealed } from './common';
@@ -10,13 +10,9 @@ import { DateRangePicker, usePeriod } from './DateRangePicker';
 export function DayBookScreen({ symbol }: SectionProps) {
   const [choice, setChoice, period] = usePeriod();
   const [type, setType] = useState('all');
-  const result = useComputed(() => {
-    const vouchers = listDayBook({ from: period.from, to: period.to });
-    return { vouchers, view: dayBookView(vouchers, type) };
-  }, [period.from, period.to, type]);
-  const view = result?.view;
+  const view = useComputed(() => dayBookView({ from: period.from, to: period.to }, type), [period.from, period.to, type]);
   // Days are revealed a voucher count at a time: a day with many vouchers counts as many.
-  const [shown, more] = useRevealed(view?.count ?? 0, result);
+  const [shown, more] = useRevealed(view?.count ?? 0, view);
 
   let budget = shown;
   const days = [];
@@ -38,10 +34,10 @@ export function DayBookScreen({ symbol }: SectionProps) {
           <option value="all">All types</option>
           {accountingConstants().VOUCHER_TYPES.map(({ type: t }) => <option key={t} value={t}>{t}</option>)}
         </select>
-        {result && view && view.count > 0 && (
+        {view && view.count > 0 && (
           <ExportButtons
             symbol={symbol}
-            doc={() => ({ kind: 'day-book', label: period.label, vouchers: result.vouchers, type })}
+            doc={() => ({ kind: 'day-book', label: period.label, from: period.from, to: period.to, type })}
           />
         )}
       </div>

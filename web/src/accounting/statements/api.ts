@@ -3,7 +3,7 @@
 // and workbook with its file name. The statements themselves come from ../api.
 import { callCore } from '../../platform/core';
 import type { PdfModel, Sheet } from '../../platform/export';
-import type { LedgerStatement, TrialBalance, TrialBalanceRow, Voucher, VoucherTypeName } from '../api';
+import type { DateRange, TrialBalance, TrialBalanceRow, VoucherTypeName } from '../api';
 
 export type PresetId = 'fy' | 'quarter' | 'month' | 'year' | 'all' | 'custom';
 
@@ -55,9 +55,9 @@ export interface DayBookView {
   turnover: number;
 }
 
-/** The listed vouchers of one type ('all' for every type), by date, newest first. */
-export const dayBookView = (vouchers: Voucher[], type: string) =>
-  callCore<DayBookView>('dayBookView', { vouchers, type });
+/** The day book of the range, of one type ('all' for every type), by date, newest first. */
+export const dayBookView = (range: DateRange, type: string) =>
+  callCore<DayBookView>('dayBookView', { ...range, type });
 
 export interface TrialBalanceGroup {
   group_name: string;
@@ -74,9 +74,9 @@ export interface CustomerBreakdown {
   total_debit: number;
   total_credit: number;
 }
-/** From the ledger's all-time statement. */
-export const customerBreakdown = (statement: LedgerStatement) =>
-  callCore<CustomerBreakdown>('customerBreakdown', { statement });
+/** From the ledger's all-time statement; null when there is none. */
+export const customerBreakdown = (ledger_id: string) =>
+  callCore<CustomerBreakdown | null>('customerBreakdown', { ledger_id });
 
 export type StatementKind =
   | 'day-book'
@@ -91,7 +91,8 @@ export interface StatementExport {
   kind: StatementKind;
   label: string;
   statement?: unknown;
-  vouchers?: Voucher[]; // the day book
+  from?: string; // the day book is read again over its range, of its type
+  to?: string;
   type?: string;
 }
 
