@@ -53,6 +53,8 @@ PrintOutcome printPdfBytes(GtkWindow* parent, const std::string& pdf) {
   GtkPrintOperationAction action = GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG;
 #ifdef QV_TEST_HOOKS
   if (const char* target = std::getenv("QV_TEST_PRINT_TO"); target && *target) {
+    // Only GTK's file printer: no print server is asked for its printers.
+    g_object_set(gtk_settings_get_default(), "gtk-print-backends", "file", nullptr);
     GtkPrintSettings* settings = gtk_print_settings_new();
     gchar* uri = g_filename_to_uri(target, nullptr, nullptr);
     gtk_print_settings_set_printer(settings, "Print to File");

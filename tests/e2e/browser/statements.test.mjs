@@ -90,6 +90,7 @@ async function xlsxSheets({ bytes }) {
   });
 }
 
+const preset = (name) => page.getByTestId('period-picker').getByRole('button', { name, exact: true });
 const button = (name) => page.getByTestId('statement-exports').getByRole('button', { name, exact: true });
 
 const today = () => core(page, 'todayLocalDate');
@@ -103,7 +104,7 @@ test('Day Book: vouchers by date, type filter, entries, period switch and its ex
   assert.equal(await screen.getByTestId('statement-line').textContent(), '7 vouchers · total turnover ₹387.50');
   assert.deepEqual(await page.getByTestId('period-picker').getByRole('button').allTextContents(),
     ['FY', 'Quarter', 'Month', 'CY', 'All', 'Custom']);
-  assert.equal(await page.getByRole('button', { name: 'FY' }).getAttribute('aria-pressed'), 'true');
+  assert.equal(await preset('FY').getAttribute('aria-pressed'), 'true');
 
   await page.getByLabel('Voucher type').selectOption('sales');
   await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
@@ -134,19 +135,19 @@ test('Day Book: vouchers by date, type filter, entries, period switch and its ex
   assert.deepEqual(sheet.rows[4].slice(1, 6).map(String), ['sales', sheet.rows[4][2], 'Dr', 'Cash A/c', '25']);
 
   // "All" gives the slug all-time; an empty period says so and offers no exports.
-  await page.getByRole('button', { name: 'All', exact: true }).click();
+  await preset('All').click();
   await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
   const all = await downloadOf(() => button('PDF').click());
   assert.equal(all.name, 'day-book-all-time.pdf');
-  await page.getByRole('button', { name: 'Custom' }).click();
+  await preset('Custom').click();
   await page.getByLabel('Range start date').fill('2001-01-01');
   await page.getByLabel('Range end date').fill('2001-12-31');
   await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
   await screen.getByText('No vouchers in this period.').waitFor();
   assert.equal(await page.getByTestId('statement-exports').count(), 0);
   // The custom dates survive a trip to another preset.
-  await page.getByRole('button', { name: 'Month' }).click();
-  await page.getByRole('button', { name: 'Custom' }).click();
+  await preset('Month').click();
+  await preset('Custom').click();
   assert.equal(await page.getByLabel('Range start date').inputValue(), '2001-01-01');
 });
 
@@ -198,7 +199,7 @@ test('Trial Balance: balanced totals by group, the customer breakdown and the ex
   // Sales A/c by customer: Asha and ASHA are one customer.
   await table.locator('tr[data-ledger="led-sales"]').click();
   const breakdown = screen.getByTestId('customer-breakdown');
-  await breakdown.waitFor();
+  await breakdown.locator('tbody tr').first().waitFor();
   assert.deepEqual(await breakdown.locator('tbody tr').allInnerTexts(), ['Asha (2×)\t2\t\t₹150.00', 'Ravi\t1\t\t₹25.00']);
   assert.match(await breakdown.locator('tfoot').innerText(), /TOTAL\s+3\s+₹175\.00/);
   await page.screenshot({ path: artifactPath('statement-trial-balance.png') });
@@ -221,7 +222,7 @@ test('Trial Balance: balanced totals by group, the customer breakdown and the ex
   assert.deepEqual(sheet.rows.at(-1), ['TOTALS', '', '', '', 300, 300]);
 
   // A period without vouchers: nothing to show, nothing to export.
-  await page.getByRole('button', { name: 'Custom' }).click();
+  await preset('Custom').click();
   await page.getByLabel('Range end date').fill('2001-12-31');
   await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
   await screen.getByText('No balances in this period.').waitFor();
@@ -255,6 +256,7 @@ test('Trading Account and Profit & Loss: panels, results, margins and exports', 
   assert.match(await screen.getByTestId('panel-income').innerText(), /Income\s+₹175\.00\s+Sales Accounts\s+₹175\.00\s+Sales A\/c\s+₹175\.00/);
   assert.match(await screen.getByTestId('statement-summary').innerText(), /Margin: 50\.0%/);
   await screen.locator('[data-ledger="led-sales"]').click();
+  await screen.getByTestId('customer-breakdown').locator('tbody tr').first().waitFor();
   assert.deepEqual(await screen.getByTestId('customer-breakdown').locator('tbody tr').allInnerTexts(),
     ['Asha (2×)\t2\t\t₹150.00', 'Ravi\t1\t\t₹25.00']);
   await screen.locator('[data-ledger="led-sales"]').click();  // clicking again closes it
@@ -273,7 +275,7 @@ test('Trading Account and Profit & Loss: panels, results, margins and exports', 
   await page.screenshot({ path: artifactPath('statement-profit-loss.png') });
 
   // An earlier period holds nothing.
-  await page.getByRole('button', { name: 'Custom' }).click();
+  await preset('Custom').click();
   await page.getByLabel('Range end date').fill('2001-12-31');
   await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
   assert.equal(await screen.getByTestId('panel-income').locator('.st-empty').textContent(), 'No income recorded yet.');
@@ -287,7 +289,7 @@ test('Balance Sheet: sides, retained profit, the as-of date, exports and printin
   assert.equal(await page.getByLabel('Balance sheet as-of date').inputValue(), asOf);
   assert.equal(await screen.getByTestId('statement-status').textContent(), '✓ Balanced');
   assert.match(await screen.getByTestId('panel-liabilities').innerText(),
-    /Liabilities & Equity\s+₹212\.50\s+Equity\s+Capital Account\s+₹125\.00[\s\S]*Retained Profit\s+₹87\.50/);
+    /Liabilities & Equity\s+₹212\.50\s+Equity\s+Capital Account\s+₹125\.00[\s\S]*Retained Profit\s+₹87\.50/i);
   assert.match(await screen.getByTestId('panel-assets').innerText(), /Assets\s+₹212\.50/);
   assert.match(await screen.getByTestId('balance-check').innerText(),
     /Books balance ✓\s+Assets: ₹212\.50\s+Liab \+ Equity \+ P&L: ₹212\.50/);

@@ -38,7 +38,7 @@ test('the trial balance prints through the host print path', async () => {
   const output = join(home.root, 'printed.pdf');
   const host = startHost(home, PAGE_SCRIPT, {
     binary: testHostBinary,
-    env: { QV_TEST_PRINT_TO: output, GTK_PRINT_BACKENDS: 'file' },
+    env: { QV_TEST_PRINT_TO: output },
   });
   running.push(host);
 
