@@ -52,18 +52,10 @@ PrintOutcome printPdfBytes(GtkWindow* parent, const std::string& pdf) {
 
   GtkPrintOperationAction action = GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG;
 #ifdef QV_TEST_HOOKS
+  // The same operation and pages, written by GTK into a PDF file instead of a print job.
   if (const char* target = std::getenv("QV_TEST_PRINT_TO"); target && *target) {
-    // Only GTK's file printer: no print server is asked for its printers.
-    g_object_set(gtk_settings_get_default(), "gtk-print-backends", "file", nullptr);
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    gchar* uri = g_filename_to_uri(target, nullptr, nullptr);
-    gtk_print_settings_set_printer(settings, "Print to File");
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    gtk_print_operation_set_print_settings(operation, settings);
-    g_free(uri);
-    g_object_unref(settings);
-    action = GTK_PRINT_OPERATION_ACTION_PRINT;
+    gtk_print_operation_set_export_filename(operation, target);
+    action = GTK_PRINT_OPERATION_ACTION_EXPORT;
   }
 #endif
 

@@ -14,8 +14,8 @@ struct PrintOutcome {
 };
 
 // Shows the print dialog over `parent` for the PDF and prints it. A test build started with
-// QV_TEST_PRINT_TO=<file> prints to that PDF file through GTK's file printer instead, with no
-// dialog, so the tests can read what the real print path produced.
+// QV_TEST_PRINT_TO=<file> has the same print operation export its pages into that PDF file
+// instead, with no dialog, so the tests can read what the print path produced.
 PrintOutcome printPdfBytes(GtkWindow* parent, const std::string& pdf);
 
 }  // namespace qv::host

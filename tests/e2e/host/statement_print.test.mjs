@@ -1,12 +1,12 @@
 // Printing a statement inside the desktop program: the Trial Balance's "Print" hands the PDF to
-// the host, which renders it into a GTK print operation. The test build prints to a PDF file
-// through GTK's own file printer (no dialog), and the file is read back.
+// the host, which renders it into a GTK print operation. The test build has that operation export
+// its pages into a PDF file (no dialog), and the file is read back.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { PAGE_WAITS, hostHome, startHost, testHostBinary } from '../lib/host.mjs';
+import { PAGE_WAITS, hostHome, startHost } from '../lib/host.mjs';
 import { artifactPath } from '../lib/browser.mjs';
 
 const running = [];
@@ -36,10 +36,7 @@ const PAGE_SCRIPT = `
 test('the trial balance prints through the host print path', async () => {
   const home = hostHome();
   const output = join(home.root, 'printed.pdf');
-  const host = startHost(home, PAGE_SCRIPT, {
-    binary: testHostBinary,
-    env: { QV_TEST_PRINT_TO: output },
-  });
+  const host = startHost(home, PAGE_SCRIPT, { env: { QV_TEST_PRINT_TO: output } });
   running.push(host);
 
   const ready = await host.next(90000);
@@ -47,7 +44,7 @@ test('the trial balance prints through the host print path', async () => {
   assert.equal(ready.heading, 'Trial Balance');
   assert.equal(ready.host, 'function');
 
-  // GTK's file printer writes the job a little after the operation returns.
+  // The page builds the PDF and hands it over after the click; the file appears when printed.
   let text = '';
   for (let i = 0; i < 200 && !text.includes('TOTALS'); i++) {
     await new Promise((r) => setTimeout(r, 100));
@@ -56,8 +53,12 @@ test('the trial balance prints through the host print path', async () => {
     }
   }
   assert.match(text, /Trial Balance/, `printed text:\n${text}\nprogram output:\n${host.output.join('\n')}`);
-  assert.match(text, /Period: \d{4}-\d{2}-\d{2} to \d{4}-\d{2}-\d{2}/);
-  assert.match(text, /Cash-in-Hand[\s\S]*Cash A\/c\s+Rs\.1234\.50/);
-  assert.match(text, /TOTALS\s+Rs\.1234\.50\s+Rs\.1234\.50/);
+  // Poppler draws the page's text into the print job glyph by glyph; the text read back from
+  // it can carry a space after a first letter ("C ash"), so it is compared without spaces.
+  const compact = text.replace(/[ \t]+/g, '');
+  assert.match(compact, /Period:\d{4}-\d{2}-\d{2}to\d{4}-\d{2}-\d{2}/);
+  assert.match(compact, /Cash-in-Hand\nCashA\/cRs\.1234\.50\n/);
+  assert.match(compact, /SalesA\/cRs\.1234\.50\n/);
+  assert.match(compact, /TOTALSRs\.1234\.50Rs\.1234\.50/);
   execFileSync('pdftoppm', ['-png', '-r', '60', '-singlefile', output, artifactPath('host-printed-trial-balance').replace(/\.png$/, '')]);
 });
