@@ -21,10 +21,18 @@ bool namesInOrder(std::string_view a, std::string_view b) {
 }
 
 DayBook dayBook(const boost::json::array& vouchers, std::string_view type, const LedgerNames& names) {
+  std::vector<const boost::json::object*> list;
+  forEachObject(vouchers, [&](const boost::json::object& v) { list.push_back(&v); });
+  return dayBook(list, type, names);
+}
+
+DayBook dayBook(const std::vector<const boost::json::object*>& vouchers, std::string_view type,
+                const LedgerNames& names) {
   DayBook book;
   const bool everyType = type.empty() || type == "all";
-  forEachObject(vouchers, [&](const boost::json::object& v) {
-    if (!everyType && textAt(v, "type") != type) return;
+  for (const auto* listed : vouchers) {
+    const boost::json::object& v = *listed;
+    if (!everyType && textAt(v, "type") != type) continue;
     DayBookVoucher voucher{std::string(textAt(v, "id")), std::string(textAt(v, "type")),
                            std::string(textAt(v, "number")), std::string(textAt(v, "narration")),
                            std::string(textAt(v, "source"))};
@@ -48,7 +56,7 @@ DayBook dayBook(const boost::json::array& vouchers, std::string_view type, const
     } else {
       day->vouchers.push_back(std::move(voucher));
     }
-  });
+  }
   std::stable_sort(book.days.begin(), book.days.end(),
                    [](const DayBookDay& a, const DayBookDay& b) { return a.date > b.date; });
   book.turnover = pos::roundMoney(book.turnover);

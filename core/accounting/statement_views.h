@@ -43,6 +43,8 @@ struct DayBook {
 };
 
 // The day book's vouchers (newest first) of one type ("" or "all" for every type).
+DayBook dayBook(const std::vector<const boost::json::object*>& vouchers, std::string_view type,
+                const LedgerNames& names);
 DayBook dayBook(const boost::json::array& vouchers, std::string_view type, const LedgerNames& names);
 boost::json::object toJson(const DayBook& book);
 

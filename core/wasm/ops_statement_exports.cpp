@@ -31,16 +31,15 @@ platform::LocalDateTime localNow() {
   return clock.toLocal(clock.nowMillis());
 }
 
-LedgerNames ledgerNames() {
-  LedgerNames names;
-  for (auto& ledger : AccountingStore(recordStore()).getLedgers()) names.emplace(ledger.id, ledger.name);
-  return names;
-}
-
 // The day book over {from, to}, of one type.
-DayBook dayBookOf(const json::object& args) {
+DayBook dayBookFor(const json::object& args) {
   AccountingStore store(recordStore());
-  return dayBook(listDayBook(store, rangeFromJson(args)), textAt(args, "type"), ledgerNames());
+  const StoredBook book(store);
+  LedgerNames names;
+  forEachObject(book.ledgers(), [&](const json::object& ledger) {
+    names.emplace(textAt(ledger, "id"), textAt(ledger, "name"));
+  });
+  return dayBook(dayBookOf(book, rangeFromJson(args)), textAt(args, "type"), names);
 }
 
 // The slug a statement's files are named with.
@@ -74,7 +73,7 @@ QV_OPERATION(statementPeriod) {
 }
 
 // {from, to, type} → {days, count, turnover}
-QV_OPERATION(dayBookView) { return toJson(dayBookOf(argsObject(args))); }
+QV_OPERATION(dayBookView) { return toJson(dayBookFor(argsObject(args))); }
 
 // {trial_balance} → [{group_name, net_debit, net_credit, rows}]
 QV_OPERATION(trialBalanceGroups) {
@@ -99,7 +98,7 @@ QV_OPERATION(statementPdf) {
                                  pos::localDateText(now) + ", " + pos::localTimeText(now)};
   const json::object& statement = objectAt(a, "statement");
   exporting::PdfDocument pdf;
-  if (kind == kDayBook) pdf = dayBookPdf(dayBookOf(a), heading);
+  if (kind == kDayBook) pdf = dayBookPdf(dayBookFor(a), heading);
   else if (kind == kLedgerStatement) pdf = ledgerStatementPdf(statement, heading);
   else if (kind == kTrialBalance) pdf = trialBalancePdf(statement, heading);
   else if (kind == kTradingAccount) pdf = tradingAccountPdf(statement, heading);
@@ -117,7 +116,7 @@ QV_OPERATION(statementSheets) {
   const std::string_view label = textAt(a, "label");
   const json::object& statement = objectAt(a, "statement");
   json::array sheets;
-  if (kind == kDayBook) sheets = dayBookSheets(dayBookOf(a), label);
+  if (kind == kDayBook) sheets = dayBookSheets(dayBookFor(a), label);
   else if (kind == kLedgerStatement) sheets = ledgerStatementSheets(statement, label);
   else if (kind == kTrialBalance) sheets = trialBalanceSheets(statement, label);
   else if (kind == kTradingAccount) sheets = tradingAccountSheets(statement, label);
