@@ -278,8 +278,11 @@ test('a sale the storage cannot keep is reported, never shown as saved, and the 
   try {
     await tile(page, 'Masala Tea').click();
     await fillCustomer(page, { phone: '9000000005', name: 'Full' });
-    // Fill the origin's local storage to the brim with someone else's data.
+    // Fill the origin's local storage to the brim with someone else's data. Internal
+    // snapshots (the one taken when the page reloaded) would be evicted to make room for the
+    // sale, so they go first: then nothing can make room.
     await page.evaluate(() => {
+      Object.keys(localStorage).filter((k) => k.startsWith('qv_backup_')).forEach((k) => localStorage.removeItem(k));
       let chunk = 'x'.repeat(1 << 20);
       for (let i = 0; chunk.length > 0; i++) {
         try { localStorage.setItem(`filler-${i}`, chunk); } catch { chunk = chunk.slice(chunk.length / 2 | 0 || chunk.length); i--; }
