@@ -75,10 +75,7 @@ const PAGE_SCRIPT = `
   });
 `;
 
-// Skipped: inside the desktop host the move from the POS page to "/admin/" changes the
-// address but the Settings page never renders (no page error is raised), so this test
-// times out waiting for the sign-in card. Known fault, left open for the next change.
-test.skip('inside the desktop host: the Backup tab shows the data folder and a snapshot restores an earlier shop name', async () => {
+test('inside the desktop host: the Backup tab shows the data folder and a snapshot restores an earlier shop name', async () => {
   const home = hostHome();
   const host = startHost(home, PAGE_SCRIPT);
   running.push(host);

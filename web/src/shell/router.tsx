@@ -39,6 +39,8 @@ export function useCurrentPath(): string {
     const update = () => setPath(normalisePath(location.pathname));
     window.addEventListener('popstate', update);
     window.addEventListener(NAVIGATED, update);
+    // Effects run after the first paint: a click in between moved the address unheard.
+    update();
     return () => {
       window.removeEventListener('popstate', update);
       window.removeEventListener(NAVIGATED, update);
