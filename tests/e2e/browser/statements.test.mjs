@@ -27,6 +27,21 @@ before(async () => {
 });
 after(async () => { await app?.done(); });
 
+/**
+ * The text of `locator` once it matches `expected`, or the last text seen after 10 s. A change
+ * of filter recomputes after the next paint, so the old figures may still show for a moment.
+ */
+async function settledText(locator, expected) {
+  const matches = (text) => (expected instanceof RegExp ? expected.test(text) : text === expected);
+  const deadline = Date.now() + 10_000;
+  let text = await locator.textContent();
+  while (!matches(text) && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    text = await locator.textContent();
+  }
+  return text;
+}
+
 async function openSection(label) {
   if (!page.url().endsWith('/accounts/')) {
     await page.goto(`${app.origin}/accounts/`);
@@ -107,8 +122,8 @@ test('Day Book: vouchers by date, type filter, entries, period switch and its ex
   assert.equal(await preset('FY').getAttribute('aria-pressed'), 'true');
 
   await page.getByLabel('Voucher type').selectOption('sales');
-  await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
-  assert.equal(await screen.getByTestId('statement-line').textContent(), '3 vouchers · total turnover ₹175.00');
+  const salesLine = '3 vouchers · total turnover ₹175.00';
+  assert.equal(await settledText(screen.getByTestId('statement-line'), salesLine), salesLine);
   const first = screen.getByTestId('day-book-voucher').first();
   assert.match(await first.textContent(), /sales.*Ravi.*POS₹25\.00/);
   await first.getByRole('button').click();
@@ -164,8 +179,7 @@ test('Ledger Statement: running balance, totals, exports with the ledger in the 
   assert.match(await screen.locator('tfoot').innerText(), /TOTALS →\s+₹75\.00\s+₹0\.00/);
 
   await page.getByLabel('Ledger', { exact: true }).selectOption({ label: 'Stock-in-Hand' });
-  await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
-  assert.match(await screen.getByTestId('closing-balance').textContent(), /₹37\.50 Dr/);
+  assert.match(await settledText(screen.getByTestId('closing-balance'), /₹37\.50 Dr/), /₹37\.50 Dr/);
   const pdf = await downloadOf(() => button('PDF').click());
   assert.equal(pdf.name, 'ledger-stock-in-hand.pdf');
   const text = await pdfText(pdf);
