@@ -8,6 +8,7 @@
 #include "core/accounting/chart.h"
 #include "core/platform/json_text.h"
 #include "core/pos/records.h"
+#include "core/pos/returns.h"
 #include "core/pos/rounding.h"
 #include "core/storage/record_store.h"
 
@@ -151,6 +152,41 @@ Result postPOSTransaction(AccountingStore& store, const pos::PosTransaction& sal
                                     std::move(cogs), cogsRef));
   }
   return replacePosting(store, {sale.id, cogsRef}, std::move(posting));
+}
+
+Result postCreditNote(AccountingStore& store, const pos::CreditNote& note) {
+  const std::string cogsRef = note.id + ":cogs";
+  std::string_view refundLedger = L.cash;
+  if (note.refund_mode == pos::kRefundUpi) refundLedger = L.upi_bank;
+  if (note.refund_mode == pos::kRefundAgainstDue) refundLedger = L.debtors;
+  const std::string date = saleVoucherDate(note.date, note.created_at);
+
+  std::vector<VoucherEntry> entries;
+  addEntry(entries, L.sales_return, note.subtotal, DEBIT);
+  if (note.tax_enabled) addEntry(entries, L.gst_output, note.tax_amount, DEBIT);
+  addEntry(entries, refundLedger, note.total, CREDIT);
+  std::string narration = "Return " + note.number + " against " + note.invoice_number;
+  if (!note.customer.name.empty()) narration += " — " + note.customer.name;
+  Voucher voucher = posVoucher("sales_return", note.number, date, std::move(narration),
+                               std::move(entries), note.id);
+  voucher.party_ledger_id = std::string(refundLedger);
+  std::vector<Voucher> posting;
+  keepIfValid(posting, std::move(voucher));
+
+  double cost = 0;
+  for (const auto& line : note.items) {
+    const double unitCost = line.item.cost_at_sale.value_or(0);
+    if (unitCost > 0 && line.item.kind != "service") cost += unitCost * line.item.quantity;
+  }
+  if (cost > 0) {
+    std::vector<VoucherEntry> back;
+    addEntry(back, L.stock, cost, DEBIT);
+    addEntry(back, L.cogs, cost, CREDIT);
+    keepIfValid(posting, posVoucher("journal", note.number + "-COGS", date,
+                                    "Cost of goods returned on " + note.number, std::move(back),
+                                    cogsRef));
+  }
+  return replacePosting(store, {note.id, cogsRef}, std::move(posting));
 }
 
 Result postOpeningStock(AccountingStore& store, const OpeningStock& args) {

@@ -11,6 +11,7 @@
 
 namespace qv::pos {
 struct PosTransaction;
+struct CreditNote;
 }  // namespace qv::pos
 
 namespace qv::accounting {
@@ -30,6 +31,12 @@ inline constexpr std::string_view POSTING_NOT_STORED =
 // a posting that cannot be stored leaves the book as it was. Inside a caller's write batch the
 // writes join that batch and its commit tells whether they were stored.
 Result postPOSTransaction(AccountingStore& store, const pos::PosTransaction& transaction);
+
+// Posts a credit note: a sales-return voucher (Sales Return A/c with the goods and services
+// part, GST Output with the tax part, against Cash, UPI / Bank or Sundry Debtors by the refund
+// mode) and, when the returned goods carry a cost, a journal putting the cost back into
+// stock. Replaces what an earlier posting of the same note made.
+Result postCreditNote(AccountingStore& store, const pos::CreditNote& note);
 
 struct OpeningStock {
   std::string product_id;

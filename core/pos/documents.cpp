@@ -387,6 +387,29 @@ std::string buildThermalBookingReceipt(const PageDocument& b, const ReceiptConfi
   return h.take();
 }
 
+// A credit note on the roll: `doc_number` is the note's number, `doc_subtitle` cites the
+// invoice it returns goods against, `payment` says how the refund was paid.
+std::string buildThermalCreditNote(const PageDocument& n, const ReceiptConfig& c, std::string_view logo) {
+  Html h;
+  const std::string& symbol = n.currency_symbol;
+  thermalTop(h, {"Credit Note " + n.doc_number, "CREDIT NOTE", false}, c, logo);
+  h.raw("<div class=\"row\"><span>Credit Note#</span><span><b>").text(n.doc_number).raw("</b></span></div>");
+  if (!n.doc_subtitle.empty()) h.raw("<div class=\"note\">").text(n.doc_subtitle).raw("</div>");
+  row(h, "Date", n.date);
+  row(h, "Time", n.time);
+  thermalParty(h, "", n.customer);
+  thermalItems(h, n.items, symbol);
+  row(h, "Subtotal", formatAmount(n.subtotal + n.discount_amount, symbol));
+  thermalDiscount(h, n.discount_amount, n.discount_reason, symbol);
+  if (n.tax_enabled && n.tax_amount > 0) {
+    row(h, n.tax_label + " " + n.tax_rate_label, formatAmount(n.tax_amount, symbol));
+  }
+  thermalTotal(h, "REFUND", n.total, symbol, n.currency);
+  if (n.payment) row(h, "Refunded (" + n.payment->mode + ")", formatAmount(n.total, symbol), true);
+  thermalClose(h, n.notes, c);
+  return h.take();
+}
+
 // ---- A5 / A4 ----
 
 namespace {
@@ -452,7 +475,7 @@ void paymentBlock(Html& h, const DocumentPayment& p, std::string_view symbol) {
   if (p.payLater) {
     h.raw("<div class=\"owed\">Outstanding: ").text(formatAmount(p.balance, symbol)).raw("</div>");
   } else {
-    h.raw("<div>Received: ").text(formatAmount(p.received, symbol)).raw("</div>");
+    h.raw(p.refund ? "<div>Refunded: " : "<div>Received: ").text(formatAmount(p.received, symbol)).raw("</div>");
     if (p.balance < 0) h.raw("<div>Change: ").text(formatAmount(-p.balance, symbol)).raw("</div>");
     if (p.balance > 0) h.raw("<div>Due: ").text(formatAmount(p.balance, symbol)).raw("</div>");
   }
@@ -530,7 +553,7 @@ std::string buildPageDocument(const PageDocument& d, const ReceiptConfig& c, std
   if (d.tax_enabled && d.tax_amount > 0) {
     totalsRow(h, d.tax_label + " " + d.tax_rate_label, formatAmount(d.tax_amount, symbol));
   }
-  totalsRow(h, d.payment ? "TOTAL" : "ESTIMATED TOTAL", formatAmount(d.total, symbol), true);
+  totalsRow(h, d.payment ? (d.payment->refund ? "REFUND" : "TOTAL") : "ESTIMATED TOTAL", formatAmount(d.total, symbol), true);
   h.raw("</tbody></table>");
   h.raw("<div class=\"words\"><b>In Words: </b>").text(words(d.total, d.currency)).raw("</div>");
   if (customPrice) h.raw("<div class=\"custom\">* custom price applied</div>");

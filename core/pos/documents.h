@@ -31,6 +31,7 @@ struct DocumentPayment {
   double received = 0;
   double balance = 0;
   bool payLater = false;
+  bool refund = false;  // a credit note: `received` is the amount paid back
 };
 
 struct DocumentBanner {
@@ -95,6 +96,8 @@ std::string buildThermalInvoice(const PosTransaction& transaction, const Receipt
                                 std::string_view logo);
 std::string buildThermalBookingReceipt(const PageDocument& booking, const ReceiptConfig& config,
                                        std::string_view logo);
+std::string buildThermalCreditNote(const PageDocument& note, const ReceiptConfig& config,
+                                   std::string_view logo);
 // Any paper id other than "A4" gets the A5 rules.
 std::string buildPageDocument(const PageDocument& document, const ReceiptConfig& config,
                               std::string_view paperId, std::string_view logo);

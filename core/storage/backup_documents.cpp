@@ -56,6 +56,13 @@ void BackupDocuments::writeSnapshotDocument(std::string& out, int64_t nowMillis)
     appendName(out, member.name, "");
     platform::appendJsonText(out, *currentValue(member.key));
   }
+  for (const auto& member : kListedOnlyMembers) {
+    const auto value = currentValue(member.key);
+    if (value->as_array().empty()) continue;
+    out += ',';
+    appendName(out, member.name, "");
+    platform::appendJsonText(out, *value);
+  }
   out += '}';
 }
 
@@ -71,6 +78,13 @@ void BackupDocuments::writeBackupFile(std::string& out, int64_t nowMillis) {
     out += ",\n  ";
     appendName(out, member.name, " ");
     platform::appendIndentedJsonText(out, *currentValue(member.key), 2, 1);
+  }
+  for (const auto& member : kListedOnlyMembers) {
+    const auto value = currentValue(member.key);
+    if (value->as_array().empty()) continue;
+    out += ",\n  ";
+    appendName(out, member.name, " ");
+    platform::appendIndentedJsonText(out, *value, 2, 1);
   }
   out += "\n}";
 }

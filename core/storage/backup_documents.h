@@ -67,6 +67,14 @@ inline constexpr std::array<BackupMember, 12> kBackupFileMembers{{
     {"acc_settings", "qv_acc_settings"},
 }};
 
+// Members both documents carry after all of the above, each only while its list holds a
+// record: the documents of a shop that never took goods back or closed a day are as before.
+// A snapshot without one of them restores that list as empty.
+inline constexpr std::array<BackupMember, 2> kListedOnlyMembers{{
+    {"pos_credit_notes", "qv_pos_credit_notes"},
+    {"pos_day_closes", "qv_pos_day_closes"},
+}};
+
 class BackupDocuments {
  public:
   explicit BackupDocuments(RecordStore& records) : records_(records) {}

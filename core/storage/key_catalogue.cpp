@@ -11,6 +11,13 @@ namespace qv::storage {
 //                          mirror (it travels with the next save). A record of its own, not
 //                          a settings member, so the Settings panel's whole-record saves of
 //                          the application settings never overwrite it with an older copy.
+//   qv_pos_credit_notes    credit notes of returns, newest first (pos/returns.h): reclaiming;
+//                          in snapshots and backup files as pos_credit_notes when not empty
+//   qv_pos_cn_serial_<YYYYMMDD>, qv_pos_cn_serial_continuous
+//                          credit note serial counters (scope of the invoice numbering):
+//                          reclaiming; like the invoice counters, in no snapshot
+//   qv_pos_day_closes      the Z closes of the day, newest first (pos/day_close.h): reclaiming;
+//                          in snapshots and backup files as pos_day_closes when not empty
 AccessProfile profileFor(std::string_view key) {
   if (key.starts_with("qv_acc_")) return AccessProfile::Dropping;  // the accounting book
   if (key.starts_with("qv_msg_")) return AccessProfile::Strict;    // messaging channel secrets

@@ -110,6 +110,16 @@ bool InternalSnapshots::restoreSnapshot(std::string_view key) {
     if (!present(value)) continue;
     (void)records_.writeJson(member.key, std::move(*value));  // stored at commit
   }
+  // A list the snapshot does not carry was empty when it was taken (and the book and stock
+  // restored with it know nothing of what it holds now).
+  for (const auto& member : kListedOnlyMembers) {
+    json::value* value = members.if_contains(member.name);
+    if (value != nullptr && value->is_array()) {
+      (void)records_.writeJson(member.key, std::move(*value));
+    } else if (records_.services().local.getItem(member.key)) {
+      records_.removeRecord(member.key);
+    }
+  }
   return batch.commitAllOrNothing().ok;
 }
 

@@ -218,6 +218,51 @@ TEST_F(SnapshotsTest, RestoreBringsBackTheRecordsOfCreation) {
   EXPECT_EQ(read("qv_pos_drafts"), json::parse(R"([{"id":"b1"}])"));  // bookings stay as they are
 }
 
+TEST_F(SnapshotsTest, CreditNotesAndDayClosesFollowTheOtherMembersOnlyWhenThereAreAny) {
+  std::string before;
+  BackupDocuments(store).writeSnapshotDocument(before, 0);
+  ASSERT_TRUE(store.writeRecord("qv_pos_credit_notes", "[]"));  // an empty list is as none
+  std::string same;
+  BackupDocuments(store).writeSnapshotDocument(same, 0);
+  EXPECT_EQ(same, before);
+
+  ASSERT_TRUE(store.writeRecord("qv_pos_day_closes", R"([{"id":"z1"}])"));
+  ASSERT_TRUE(store.writeRecord("qv_pos_credit_notes", R"([{"id":"cn1"}])"));
+  for (const bool file : {false, true}) {
+    std::string text;
+    if (file) BackupDocuments(store).writeBackupFile(text, 0);
+    else BackupDocuments(store).writeSnapshotDocument(text, 0);
+    const json::object document = json::parse(text).as_object();
+    std::vector<std::string> names;
+    for (const auto& member : document) names.emplace_back(member.key());
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names[names.size() - 3], "acc_settings");
+    EXPECT_EQ(names[names.size() - 2], "pos_credit_notes");
+    EXPECT_EQ(names.back(), "pos_day_closes");
+    EXPECT_EQ(document.at("pos_credit_notes"), json::parse(R"([{"id":"cn1"}])"));
+  }
+}
+
+TEST_F(SnapshotsTest, OlderSnapshotsStillRestoreAndCarryNoReturns) {
+  // A snapshot as earlier versions wrote it, over a store that has since taken goods back.
+  ASSERT_TRUE(store.writeRecord("qv_pos_credit_notes", R"([{"id":"cn1"}])"));
+  ASSERT_TRUE(store.writeRecord("qv_pos_day_closes", R"([{"id":"z1"}])"));
+  const std::string old = putSnapshot(1'700'000'000'000, json::parse(
+      R"({"timestamp":"2025-01-31T10:05:00.000Z","pos_products":[{"id":"p1","name":"Tea"}],
+          "pos_transactions":[],"acc_vouchers":[]})"));
+  ASSERT_TRUE(snapshots.restoreSnapshot(old));
+  EXPECT_EQ(read("qv_pos_products"), json::parse(R"([{"id":"p1","name":"Tea"}])"));
+  EXPECT_FALSE(env.local.getItem("qv_pos_credit_notes"));
+  EXPECT_FALSE(env.local.getItem("qv_pos_day_closes"));
+
+  // One that carries them brings them back.
+  const std::string recent = putSnapshot(1'700'000'000'001, json::parse(
+      R"({"pos_credit_notes":[{"id":"cn2"}],"pos_day_closes":[{"id":"z2"}]})"));
+  ASSERT_TRUE(snapshots.restoreSnapshot(recent));
+  EXPECT_EQ(read("qv_pos_credit_notes"), json::parse(R"([{"id":"cn2"}])"));
+  EXPECT_EQ(read("qv_pos_day_closes"), json::parse(R"([{"id":"z2"}])"));
+}
+
 TEST_F(SnapshotsTest, DeleteRemovesTheSnapshotAndTellsTheMirror) {
   const std::string key = putSnapshot(1'700'000'000'000, json::object());
   const int notices = env.notifier.count;
