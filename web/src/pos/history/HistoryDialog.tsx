@@ -8,6 +8,7 @@ import {
   type StoredRecord,
 } from './view';
 import { ListDialog, RecordCard } from './ListDialog';
+import { returnedSaleIds, type CreditNoteRecord } from '../returns/api';
 
 type ViewChoice = 'list' | 'summary';
 // The choice of view lasts while the POS screen is open.
@@ -22,10 +23,13 @@ export interface HistoryDialogProps {
   onEditSale(sale: StoredRecord): void;
   onDetailOpen?(open: boolean): void;
   onPreview(sale: StoredRecord): void;
+  onPreviewNote?(note: CreditNoteRecord): void;
 }
 
-export function HistoryDialog({ onClose, onEditSale, onDetailOpen, onPreview }: HistoryDialogProps) {
+export function HistoryDialog({ onClose, onEditSale, onDetailOpen, onPreview, onPreviewNote }: HistoryDialogProps) {
   const view = useMemo(() => historyView(FIRST_PAGE), []);
+  const [returnsVersion, setReturnsVersion] = useState(0);
+  const returned = useMemo(() => returnedSaleIds(), [returnsVersion]);
   const [choice, setChoiceState] = useState<ViewChoice>(rememberedView);
   const setChoice = (next: ViewChoice) => { rememberedView = next; setChoiceState(next); };
   const [detailId, setDetailId] = useState<string | null>(null);
@@ -69,7 +73,7 @@ export function HistoryDialog({ onClose, onEditSale, onDetailOpen, onPreview }: 
               <p>Completed sales will appear here</p>
             </div>
           ) : choice === 'list' ? (
-            <CardList first={view.cards} count={view.count} onOpen={openDetail} />
+            <CardList first={view.cards} count={view.count} returned={returned} onOpen={openDetail} />
           ) : (
             <Summary modes={view.modes} days={view.days} />
           )}
@@ -80,13 +84,19 @@ export function HistoryDialog({ onClose, onEditSale, onDetailOpen, onPreview }: 
           onClose={() => openDetail(null)}
           onPreview={(sale) => { openDetail(null); onPreview(sale); }}
           onEdit={(sale) => { openDetail(null); onEditSale(sale); }}
+          onPreviewNote={(note) => { setReturnsVersion((v) => v + 1); onPreviewNote?.(note); }}
         />
       )}
     </>
   );
 }
 
-function CardList({ first, count, onOpen }: { first: HistoryCard[]; count: number; onOpen(id: string): void }) {
+function CardList({ first, count, returned, onOpen }: {
+  first: HistoryCard[];
+  count: number;
+  returned: Set<string>;
+  onOpen(id: string): void;
+}) {
   const [cards, setCards] = useState(first);
   const end = useRef<HTMLLIElement>(null);
   useEffect(() => {
@@ -107,6 +117,7 @@ function CardList({ first, count, onOpen }: { first: HistoryCard[]; count: numbe
               <strong>{card.invoice}</strong>
               <span class={`qv-badge qv-badge--${card.tone}`}>{card.mode}</span>
               {card.edited && <span class="qv-badge qv-badge--edited">Edited</span>}
+              {returned.has(card.id) && <span class="qv-badge qv-badge--returns">Returns</span>}
             </>} />
         </li>
       ))}

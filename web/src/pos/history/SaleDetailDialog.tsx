@@ -1,22 +1,42 @@
 // One sale in detail, with its reprint and edit.
-import { Pencil, Printer } from 'lucide-preact';
-import { useEffect, useMemo } from 'preact/hooks';
+import { Pencil, Printer, Undo2 } from 'lucide-preact';
+import { useEffect, useMemo, useState } from 'preact/hooks';
 import { ListDialog } from './ListDialog';
 import { saleDetail, type StoredRecord } from './view';
+import { ReturnDialog } from '../returns/ReturnDialog';
+import { saleCreditNotes, type CreditNoteRecord } from '../returns/api';
 
-export function SaleDetailDialog({ id, onClose, onPreview, onEdit }: {
+export function SaleDetailDialog({ id, onClose, onPreview, onEdit, onPreviewNote }: {
   id: string;
   onClose(): void;
   onPreview(sale: StoredRecord): void;
   onEdit(sale: StoredRecord): void;
+  onPreviewNote?(note: CreditNoteRecord): void;
 }) {
   const { view, sale } = useMemo(() => saleDetail(id), [id]);
+  const [returning, setReturning] = useState(false);
+  const [notesVersion, setNotesVersion] = useState(0);
+  const notes = useMemo(() => saleCreditNotes(id), [id, notesVersion]);
   useEffect(() => {
-    const onKey = (e: KeyboardEvent) => { if (e.key === 'Escape') onClose(); };
+    const onKey = (e: KeyboardEvent) => { if (e.key === 'Escape' && !returning) onClose(); };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [onClose]);
+  }, [onClose, returning]);
   if (!view || !sale) return null;
+  // The return dialog takes the detail's place and gives it back, with the new note listed.
+  if (returning) {
+    return (
+      <ReturnDialog
+        saleId={id}
+        onClose={() => setReturning(false)}
+        onReturned={(note) => {
+          setReturning(false);
+          setNotesVersion((v) => v + 1);
+          onPreviewNote?.(note);
+        }}
+      />
+    );
+  }
 
   return (
     <ListDialog
@@ -39,6 +59,9 @@ export function SaleDetailDialog({ id, onClose, onPreview, onEdit }: {
         <footer class="qv-print__buttons">
           <button type="button" class="qv-btn" onClick={() => onPreview(sale)}>
             <Printer size={15} aria-hidden="true" /> Preview &amp; Print
+          </button>
+          <button type="button" class="qv-btn" onClick={() => setReturning(true)}>
+            <Undo2 size={15} aria-hidden="true" /> Return Items
           </button>
           <button type="button" class="qv-btn"
             title="Edit this invoice — items, prices, customer; books auto-update" onClick={() => onEdit(sale)}>
@@ -90,6 +113,27 @@ export function SaleDetailDialog({ id, onClose, onPreview, onEdit }: {
             </dl>
           )}
           {view.notes && <p class="qv-detail__notes"><strong>Note: </strong>{view.notes}</p>}
+          {notes.length > 0 && (
+            <section aria-label="Credit notes">
+              <h3 class="qv-detail__label">Credit Notes</h3>
+              <ul class="qv-notes">
+                {notes.map((note) => (
+                  <li key={note.id}>
+                    <strong>{note.number}</strong>
+                    <span>{note.stamp}</span>
+                    <span class="qv-chip">{note.mode}</span>
+                    <span>{note.total}</span>
+                    {onPreviewNote && (
+                      <button type="button" class="qv-btn qv-btn--small" aria-label={`Print credit note ${note.number}`}
+                        onClick={() => onPreviewNote(note.record)}>
+                        <Printer size={14} aria-hidden="true" /> Print
+                      </button>
+                    )}
+                  </li>
+                ))}
+              </ul>
+            </section>
+          )}
     </ListDialog>
   );
 }

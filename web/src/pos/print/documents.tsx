@@ -9,7 +9,9 @@ export const CLOSE_HINT = 'Close to print later — open the bookings or history
 /** What a document is printed from: a recorded sale, or a booking (its lines and discount). */
 export type DocumentSource =
   | { kind: 'sale'; sale: { id: string } }
-  | { kind: 'booking'; booking: { id: string } };
+  | { kind: 'booking'; booking: { id: string } }
+  | { kind: 'credit_note'; note: { id: string } }
+  | { kind: 'day_report'; closeId: string | null; openingFloat?: string };
 
 export interface BuiltDocument {
   title: string;
@@ -17,10 +19,16 @@ export interface BuiltDocument {
 }
 
 export function buildDocument(source: DocumentSource, paper: PaperId): BuiltDocument {
-  const record = source.kind === 'sale' ? source.sale : source.booking;
-  const result = callCore<BuiltDocument & { ok?: boolean; reason?: string }>('printDocument', {
-    kind: source.kind, record, paper,
-  });
+  type Built = BuiltDocument & { ok?: boolean; reason?: string };
+  let result: Built;
+  if (source.kind === 'credit_note') {
+    result = callCore<Built>('printCreditNote', { record: source.note, paper });
+  } else if (source.kind === 'day_report') {
+    result = callCore<Built>('printDayReport', { closeId: source.closeId, openingFloat: source.openingFloat ?? '', paper });
+  } else {
+    const record = source.kind === 'sale' ? source.sale : source.booking;
+    result = callCore<Built>('printDocument', { kind: source.kind, record, paper });
+  }
   if (result.ok === false) throw new Error(result.reason ?? 'The document could not be built');
   return result;
 }

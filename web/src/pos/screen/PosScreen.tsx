@@ -2,6 +2,7 @@
 // narrow screens). Every cart rule is the core's; this view keeps layout, focus, keyboard
 // and dialog state, and forwards the cashier's intent.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { CalendarCheck } from 'lucide-preact';
 import { Catalogue, type ViewMode } from './Catalogue';
 import { CartPane } from './CartPane';
 import type { LineActions, LineEditor } from './CartLines';
@@ -12,6 +13,7 @@ import * as engine from './engine';
 import type { Booking, CartState, CatalogueItem, Customer, LineKind, PosRecords, PosTransaction } from './engine';
 import { BookingsDialog, HistoryDialog } from '../history';
 import { DocumentPreview, type DocumentSource } from '../print';
+import { DayCloseDialog } from '../returns/DayCloseDialog';
 import './pos_screen.css';
 
 const SEARCH_DELAY_MS = 150;
@@ -50,6 +52,7 @@ export function PosScreen() {
   const [historyOpen, setHistoryOpen] = useState(false);
   const [saleDetailOpen, setSaleDetailOpen] = useState(false);
   const [bookingsOpen, setBookingsOpen] = useState(false);
+  const [dayCloseOpen, setDayCloseOpen] = useState(false);
   const narrow = useMediaQuery(NARROW_QUERY);
 
   const reload = useCallback(() => setRecords(engine.loadRecords()), []);
@@ -337,6 +340,9 @@ export function PosScreen() {
             <BookmarkIcon size={15} /> Bookings ({records.bookings.length})
             {records.bookings.length > 0 && <span class="pos-dot" aria-hidden="true" />}
           </button>
+          <button type="button" class="pos-btn pos-btn--ghost" onClick={() => { reload(); setDayCloseOpen(true); }}>
+            <CalendarCheck size={15} aria-hidden="true" /> Close Day
+          </button>
           <button
             type="button"
             class="pos-icon-btn"
@@ -387,6 +393,7 @@ export function PosScreen() {
           onEditSale={(sale) => editSale(sale.id)}
           onDetailOpen={setSaleDetailOpen}
           onPreview={(sale) => setPreview({ kind: 'sale', sale })}
+          onPreviewNote={(note) => { reload(); setPreview({ kind: 'credit_note', note }); }}
         />
       )}
       {bookingsOpen && (
@@ -434,6 +441,13 @@ export function PosScreen() {
             setPreview({ kind: 'sale', sale: printConfirm });
             setPrintConfirm(null);
           }}
+        />
+      )}
+      {dayCloseOpen && (
+        <DayCloseDialog
+          symbol={symbol}
+          onClose={() => setDayCloseOpen(false)}
+          onPrint={(closeId, openingFloat) => setPreview({ kind: 'day_report', closeId, openingFloat })}
         />
       )}
       {preview && <DocumentPreview source={preview} onClose={() => setPreview(null)} />}
