@@ -7,6 +7,7 @@
 #include "core/pos/bill.h"
 #include "core/platform/calendar.h"
 #include "core/pos/moments.h"
+#include "core/pos/returns.h"
 #include "core/pos/rounding.h"
 
 namespace qv::pos {
@@ -345,6 +346,13 @@ CheckoutOutcome Checkout::loadSaleForEdit(CartState cart, std::string_view saleI
   if (!sale) {
     outcome.cart = std::move(cart);
     return outcome;  // Ignored
+  }
+  // Its credit notes stand on its lines as sold: an edit would take their ground away.
+  if (!Returns(pos_, accounting_).creditNotesFor(saleId).empty()) {
+    outcome.event = CheckoutEvent::Refused;
+    outcome.reason = "Goods were returned against this sale, so it can no longer be edited.";
+    outcome.cart = std::move(cart);
+    return outcome;
   }
   cart.lines = sale->items;
   cart.customer = sale->customer;

@@ -187,6 +187,15 @@ TEST_F(ReturnsTest, RefundModesPostToTheirLedgers) {
   EXPECT_EQ(book.getVouchers().front().entries.back().ledger_id, "led-upi-bank");
 }
 
+TEST_F(ReturnsTest, ASaleWithReturnsCanNoLongerBeEdited) {
+  const PosTransaction sale = sell();
+  EXPECT_EQ(checkout.loadSaleForEdit(checkout.emptyCart(), sale.id).event, CheckoutEvent::SaleLoaded);
+  ASSERT_TRUE(returns.recordReturn({sale.id, {{2, 1}}, "Cash", ""}).ok);
+  const CheckoutOutcome edit = checkout.loadSaleForEdit(checkout.emptyCart(), sale.id);
+  EXPECT_EQ(edit.event, CheckoutEvent::Refused);
+  EXPECT_EQ(edit.reason, "Goods were returned against this sale, so it can no longer be edited.");
+}
+
 TEST_F(ReturnsTest, CreditNoteNumbers) {
   const platform::LocalDateTime day{2026, 1, 15};
   const struct {

@@ -218,6 +218,7 @@ export function PosScreen() {
   };
   const editSale = (saleId: string) => {
     const outcome = engine.loadSaleForEdit(cartRef.current, saleId);
+    if (outcome.event === 'refused' && outcome.reason) window.alert(outcome.reason);
     if (outcome.event !== 'sale-loaded') return;
     setCart(outcome.cart);
     setMessage('');
