@@ -138,6 +138,20 @@ test('close the day 10.00 short: the Z report prints and the journal is on Cash 
     assert.equal(journal.type, 'journal');
     assert.deepEqual(journal.entries.map((e) => [e.ledger_id, e.type, e.amount]),
       [[ledger.id, 'debit', 10], ['led-cash', 'credit', 10]]);
+
+    // And in the Accounts area, on the ledger's statement.
+    await page.goto(`${app.origin}/accounts/`);
+    await page.getByTestId('accounts-area').waitFor();
+    await page.locator('.acc-panel').getByRole('button', { name: 'Ledger Statement', exact: true }).click();
+    await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
+    await page.getByLabel('Ledger', { exact: true }).selectOption({ label: 'Cash Over / Short' });
+    await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
+    const screen = page.getByTestId('statement-ledger-stmt');
+    const rows = await screen.getByTestId('ledger-table').locator('tbody tr').allInnerTexts();
+    assert.equal(rows.length, 1);
+    assert.match(rows[0], new RegExp(`${journal.number}\\s+Cash short at day close ${journal.number}\\s+₹10\\.00`));
+    assert.match(await screen.getByTestId('closing-balance').textContent(), /₹10\.00 Dr/);
+    await page.screenshot({ path: artifactPath('cash-over-short-ledger.png') });
     assert.deepEqual(pos.errors, []);
   } finally {
     await pos.close();
