@@ -107,9 +107,9 @@ test('close the day 10.00 short: the Z report prints and the journal is on Cash 
     await assert.doesNotReject(dialog.locator('dl div', { hasText: 'Expected cash' }).filter({ hasText: `${SYMBOL}650.00` }).waitFor());
 
     // Counted by notes: 500 + 100 + 2 × 20 = 640.00, ten short.
-    await dialog.getByLabel(`Count of ${SYMBOL}500`).fill('1');
-    await dialog.getByLabel(`Count of ${SYMBOL}100`).fill('1');
-    await dialog.getByLabel(`Count of ${SYMBOL}20`).fill('2');
+    await dialog.getByLabel(`Count of ${SYMBOL}500`, { exact: true }).fill('1');
+    await dialog.getByLabel(`Count of ${SYMBOL}100`, { exact: true }).fill('1');
+    await dialog.getByLabel(`Count of ${SYMBOL}20`, { exact: true }).fill('2');
     await assert.doesNotReject(dialog.getByTestId('count-result').filter({ hasText: `Counted ${SYMBOL}640.00 · Short ${SYMBOL}10.00` }).waitFor());
     await page.screenshot({ path: artifactPath('day-close-dialog.png') });
     await dialog.getByRole('button', { name: 'Close Day (Z)' }).click();
