@@ -202,15 +202,24 @@ DayReport DayClose::report(std::string_view openingFloat) {
   r.opening_float = typedAmount(openingFloat).value_or(0);
 
   const auto inPeriod = [&r](const std::string& at) { return at > r.from && at <= r.to; };
-  for (const PosTransaction& sale : pos_.getTransactions()) {
-    if (!inPeriod(sale.created_at)) continue;
-    ++r.sales;
-    // As the book keeps it: change handed back is not kept, only the total counts as received.
-    const int64_t total = toPaise(sale.total);
-    const int64_t received = std::min(toPaise(sale.received), total);
-    if (sale.payment_mode == "Cash") r.cash_taken += received;
-    else if (!isPayLater(sale)) r.upi_taken += received;
-    r.pay_later_billed += total - (isPayLater(sale) ? 0 : received);
+  // Read in place: only the payment fields of the sales in the period count.
+  const auto sales = pos_.records().readJson(keys::kTransactions);
+  if (sales && sales->is_array()) {
+    for (const json::value& v : sales->get_array()) {
+      const json::object* sale = v.if_object();
+      if (sale == nullptr || !inPeriod(text(*sale, "created_at"))) continue;
+      ++r.sales;
+      const json::value* payLaterFlag = sale->if_contains("pay_later");
+      const std::string mode = text(*sale, "payment_mode");
+      const bool payLater = (payLaterFlag != nullptr && payLaterFlag->is_bool() && payLaterFlag->get_bool()) ||
+                            mode == "Pay Later";
+      // As the book keeps it: change handed back is not kept, only the total counts as received.
+      const int64_t total = paiseOf(*sale, "total");
+      const int64_t received = payLater ? 0 : std::min(paiseOf(*sale, "received"), total);
+      if (mode == "Cash" && !payLater) r.cash_taken += received;
+      else if (!payLater) r.upi_taken += received;
+      r.pay_later_billed += total - received;
+    }
   }
   for (const json::value& v : pos_.listJson(keys::kCreditNotes)) {
     const CreditNote note = creditNoteFromJson(v);
