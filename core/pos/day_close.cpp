@@ -197,9 +197,9 @@ DayReport DayClose::report(std::string_view openingFloat) {
   DayReport r;
   r.to = platform::isoTimestamp(moment);
   r.date = localDateText(clock.toLocal(moment));
-  const auto closes = pos_.listJson(keys::kDayCloses);
-  if (!closes.empty() && closes.front().is_object()) r.from = text(closes.front().get_object(), "closed_at");
-  r.opening_float = typedAmount(openingFloat).value_or(0);
+  r.from = lastClosedAt();
+  r.opening_float = blank(openingFloat) ? typedAmount(storedOpeningFloat()).value_or(0)
+                                        : typedAmount(openingFloat).value_or(0);
 
   const auto inPeriod = [&r](const std::string& at) { return at > r.from && at <= r.to; };
   // Read in place: only the payment fields of the sales in the period count.
@@ -231,6 +231,33 @@ DayReport DayClose::report(std::string_view openingFloat) {
   }
   r.expected_cash = r.opening_float + r.cash_taken - r.refunds_cash;
   return r;
+}
+
+std::string DayClose::lastClosedAt() {
+  const auto closes = pos_.records().readJson(keys::kDayCloses);
+  if (!closes || !closes->is_array() || closes->get_array().empty()) return {};
+  const json::object* last = closes->get_array().front().if_object();
+  return last != nullptr ? text(*last, "closed_at") : std::string();
+}
+
+std::string DayClose::storedOpeningFloat() {
+  const auto stored = pos_.records().readJson(keys::kOpeningFloat);
+  if (!stored || !stored->is_object() || text(stored->get_object(), "after") != lastClosedAt()) return {};
+  return twoDecimals(rupees(paiseOf(stored->get_object(), "amount")));
+}
+
+std::string DayClose::setOpeningFloat(std::string_view typed) {
+  if (blank(typed)) {
+    pos_.records().removeRecord(keys::kOpeningFloat);
+    return {};
+  }
+  const auto amount = typedAmount(typed);
+  if (!amount) return "The opening float must be an amount of 0 or more.";
+  json::object record{{"after", lastClosedAt()}, {"amount", rupees(*amount)}};
+  if (!pos_.records().writeJson(keys::kOpeningFloat, std::move(record))) {
+    return "The float was not saved: storage is full or unavailable.";
+  }
+  return {};
 }
 
 std::vector<DayCloseRecord> DayClose::getCloses() {

@@ -25,6 +25,9 @@ namespace qv::pos {
 
 namespace keys {
 inline constexpr const char* kDayCloses = "qv_pos_day_closes";
+// The float put in the drawer for the report now open: {"after": closed_at of the last close
+// or "", "amount": rupees}. It counts only until the next close.
+inline constexpr const char* kOpeningFloat = "qv_pos_opening_float";
 }  // namespace keys
 
 inline constexpr std::string_view kCashOverShortLedger = "Cash Over / Short";
@@ -87,13 +90,21 @@ class DayClose {
  public:
   DayClose(PosStore& pos, accounting::AccountingStore& book) : pos_(pos), book_(book) {}
 
-  // The X view: everything since the last close, with the float as typed.
+  // The X view: everything since the last close, with the float as typed (the stored float
+  // of this report when nothing is typed).
   DayReport report(std::string_view openingFloat);
+  // Keeps the float for this report, entered when the day starts; empty text removes it.
+  // A reason when it is not an amount of 0 or more, or could not be stored.
+  std::string setOpeningFloat(std::string_view typed);
+  // The stored float of this report as "500.00", or empty.
+  std::string storedOpeningFloat();
   std::vector<DayCloseRecord> getCloses();
   // The Z close: refused when today is already closed or the count is not readable.
   CloseResult closeDay(const CashCount& count);
 
  private:
+  std::string lastClosedAt();
+
   PosStore& pos_;
   accounting::AccountingStore& book_;
 };

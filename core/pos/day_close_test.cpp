@@ -70,6 +70,23 @@ TEST_F(DayCloseTest, ExpectedCashOfADay) {
   EXPECT_EQ(days.report("abc").opening_float, 0);
 }
 
+TEST_F(DayCloseTest, TheFloatEnteredAtTheStartCountsUntilTheClose) {
+  EXPECT_EQ(days.setOpeningFloat("-1"), "The opening float must be an amount of 0 or more.");
+  EXPECT_EQ(days.setOpeningFloat("750.5"), "");
+  EXPECT_EQ(days.storedOpeningFloat(), "750.50");
+  sell(1, "Cash");
+  EXPECT_EQ(days.report("").opening_float, 75050);
+  EXPECT_EQ(days.report("100").opening_float, 10000);  // typed at the close, it wins
+  const CloseResult z = days.closeDay(total("830.50"));
+  ASSERT_TRUE(z.ok) << z.reason;
+  EXPECT_EQ(z.record->difference, 0);
+  // The next report starts without a float.
+  EXPECT_EQ(days.storedOpeningFloat(), "");
+  EXPECT_EQ(days.report("").opening_float, 0);
+  EXPECT_EQ(days.setOpeningFloat(""), "");
+  EXPECT_FALSE(env.local.getItem(keys::kOpeningFloat));
+}
+
 TEST_F(DayCloseTest, CountingCash) {
   const struct {
     std::vector<std::pair<int, std::string>> notes;

@@ -18,6 +18,8 @@ namespace qv::storage {
 //                          reclaiming; like the invoice counters, in no snapshot
 //   qv_pos_day_closes      the Z closes of the day, newest first (pos/day_close.h): reclaiming;
 //                          in snapshots and backup files as pos_day_closes when not empty
+//   qv_pos_opening_float   the float of the report now open, {after, amount}: reclaiming; in
+//                          no snapshot (it counts only until the next close)
 AccessProfile profileFor(std::string_view key) {
   if (key.starts_with("qv_acc_")) return AccessProfile::Dropping;  // the accounting book
   if (key.starts_with("qv_msg_")) return AccessProfile::Strict;    // messaging channel secrets

@@ -111,7 +111,15 @@ QV_OPERATION(dayCloseView) {
   std::snprintf(number, sizeof number, "Z-%04d%02d%02d", local.year, local.month, local.day);
   const auto closes = r.days.getCloses();
   view["closed"] = !closes.empty() && closes.front().number == number;
+  view["storedFloat"] = r.days.storedOpeningFloat();
   return view;
+}
+
+// Keeps the float put in the drawer for this report (entered when the day starts).
+QV_OPERATION(setOpeningFloat) {
+  const std::string reason = room().days.setOpeningFloat(textArg(args, "openingFloat"));
+  if (!reason.empty()) return json::object{{"ok", false}, {"reason", reason}};
+  return json::object{{"ok", true}};
 }
 
 // The counted cash and its difference from the expected, as the cashier types the count.

@@ -98,12 +98,19 @@ test('close the day 10.00 short: the Z report prints and the journal is on Cash 
   const pos = await openPos(app);
   const { page } = pos;
   try {
+    // The float goes in the drawer when the day starts; it is kept for the day's report.
+    await page.getByRole('button', { name: 'Close Day' }).click();
+    const dialog = page.getByTestId('day-close-dialog');
+    await dialog.getByLabel('Opening float').fill('500');
+    await dialog.getByRole('button', { name: 'Save Float' }).click();
+    await assert.doesNotReject(dialog.getByRole('status').filter({ hasText: 'Float saved for this report' }).waitFor());
+    await dialog.getByRole('button', { name: 'Close', exact: true }).click();
+
     await sell(page, ['Masala Tea', 'Masala Tea']);  // 150.00 cash
 
     await page.getByRole('button', { name: 'Close Day' }).click();
-    const dialog = page.getByTestId('day-close-dialog');
     await dialog.waitFor();
-    await dialog.getByLabel('Opening float').fill('500');
+    assert.equal(await dialog.getByLabel('Opening float').inputValue(), '500.00');
     await assert.doesNotReject(dialog.locator('dl div', { hasText: 'Expected cash' }).filter({ hasText: `${SYMBOL}650.00` }).waitFor());
 
     // Counted by notes: 500 + 100 + 2 × 20 = 640.00, ten short.

@@ -3,7 +3,7 @@
 import { CalendarCheck, Printer } from 'lucide-preact';
 import { useMemo, useState } from 'preact/hooks';
 import { Modal } from '../../shell/Modal';
-import { closeDay, countView, dayView, denominations, pastCloses } from './api';
+import { closeDay, countView, dayView, denominations, pastCloses, saveOpeningFloat } from './api';
 import './returns.css';
 
 export function DayCloseDialog({ symbol, onClose, onPrint }: {
@@ -13,7 +13,8 @@ export function DayCloseDialog({ symbol, onClose, onPrint }: {
   onPrint(closeId: string | null, openingFloat: string): void;
 }) {
   const notes = useMemo(() => denominations(), []);
-  const [openingFloat, setOpeningFloat] = useState('');
+  const [openingFloat, setOpeningFloat] = useState(() => dayView('').storedFloat);
+  const [floatNotice, setFloatNotice] = useState('');
   const [countedTotal, setCountedTotal] = useState('');
   const [counts, setCounts] = useState<Record<number, string>>({});
   const [error, setError] = useState('');
@@ -59,9 +60,20 @@ export function DayCloseDialog({ symbol, onClose, onPrint }: {
       <div class="qv-dayclose">
         <label class="qv-dayclose__row">
           <span>Opening float</span>
-          <input type="text" inputMode="decimal" placeholder="0.00" value={openingFloat}
-            onInput={(e) => setOpeningFloat((e.target as HTMLInputElement).value)} />
+          <span class="qv-dayclose__float">
+            <input type="text" inputMode="decimal" placeholder="0.00" value={openingFloat}
+              onInput={(e) => { setOpeningFloat((e.target as HTMLInputElement).value); setFloatNotice(''); }} />
+            <button type="button" class="qv-btn qv-btn--small" title="Keep this float for today's report"
+              onClick={() => {
+                const saved = saveOpeningFloat(openingFloat);
+                if (saved.ok) { setError(''); setFloatNotice('Float saved for this report'); }
+                else setError(saved.reason ?? 'The float was not saved.');
+              }}>
+              Save Float
+            </button>
+          </span>
         </label>
+        {floatNotice && <p role="status" class="qv-dayclose__saved">{floatNotice}</p>}
         <dl aria-label="Day figures">
           {view.figures.map((f) => (
             <div key={f.label} class={f.strong ? 'is-strong' : ''}><dt>{f.label}</dt><dd>{f.value}</dd></div>

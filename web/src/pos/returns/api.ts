@@ -55,6 +55,8 @@ export interface DayView {
   figures: DayFigure[];
   expected: string;
   closed: boolean;
+  /** The float kept for this report ("500.00"), or empty. */
+  storedFloat: string;
 }
 export interface CountView { ok: boolean; reason?: string; counted: string; difference: string; tone: 'over' | 'short' | 'even' }
 export interface PastClose { id: string; number: string; date: string; counted: string; difference: string }
@@ -64,6 +66,8 @@ export const dayView = (openingFloat: string) => callCore<DayView>('dayCloseView
 export const countView = (args: CashCountArgs) => callCore<CountView>('dayCloseCount', args);
 export const closeDay = (args: CashCountArgs) =>
   callCore<{ ok: boolean; reason?: string; close?: { id: string; number: string } }>('closeDay', args);
+export const saveOpeningFloat = (openingFloat: string) =>
+  callCore<{ ok: boolean; reason?: string }>('setOpeningFloat', { openingFloat });
 export const pastCloses = () => callCore<{ closes: PastClose[] }>('pastDayCloses').closes;
 
 export interface CashCountArgs {
