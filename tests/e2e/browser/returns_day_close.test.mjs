@@ -20,6 +20,17 @@ async function balance(page, ledgerId) {
   return Math.round(sum * 100) / 100;
 }
 
+/** The rows of a ledger's statement in the Accounts area. */
+async function ledgerRows(page, ledger) {
+  await page.goto(`${app.origin}/accounts/`);
+  await page.getByTestId('accounts-area').waitFor();
+  await page.locator('.acc-panel').getByRole('button', { name: 'Ledger Statement', exact: true }).click();
+  await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
+  await page.getByLabel('Ledger', { exact: true }).selectOption({ label: ledger });
+  await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
+  return page.getByTestId('statement-ledger-stmt').getByTestId('ledger-table').locator('tbody tr').allInnerTexts();
+}
+
 async function sell(page, items) {
   for (const name of items) await tile(page, name).click();
   await fillCustomer(page, { phone: '9876543210', name: 'Ravi' });
@@ -88,6 +99,14 @@ test('return one of two items for cash: credit note printed, stock and ledger mo
     assert.equal(ret.number, note.number);
     assert.equal(ret.source, 'pos');
     assert.ok(vouchers.find((v) => v.number === `${note.number}-COGS`).entries.some((e) => e.ledger_id === 'led-stock' && e.type === 'debit' && e.amount === 5));
+
+    // On the screens: the tile counts the samosa back, the Sales Return ledger shows the note.
+    await assert.doesNotReject(tile(page, 'Samosa').filter({ hasText: '19 left' }).waitFor());
+    await ledgerRows(page, 'Sales Return A/c').then((rows) => {
+      assert.equal(rows.length, 1);
+      assert.match(rows[0], new RegExp(`${note.number}\\s+Return ${note.number} against ${sale.invoice_number} — Ravi\\s+₹12\\.00`));
+    });
+    await page.screenshot({ path: artifactPath('sales-return-ledger.png') });
     assert.deepEqual(pos.errors, []);
   } finally {
     await pos.close();
@@ -147,14 +166,8 @@ test('close the day 10.00 short: the Z report prints and the journal is on Cash 
       [[ledger.id, 'debit', 10], ['led-cash', 'credit', 10]]);
 
     // And in the Accounts area, on the ledger's statement.
-    await page.goto(`${app.origin}/accounts/`);
-    await page.getByTestId('accounts-area').waitFor();
-    await page.locator('.acc-panel').getByRole('button', { name: 'Ledger Statement', exact: true }).click();
-    await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
-    await page.getByLabel('Ledger', { exact: true }).selectOption({ label: 'Cash Over / Short' });
-    await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
+    const rows = await ledgerRows(page, 'Cash Over / Short');
     const screen = page.getByTestId('statement-ledger-stmt');
-    const rows = await screen.getByTestId('ledger-table').locator('tbody tr').allInnerTexts();
     assert.equal(rows.length, 1);
     assert.match(rows[0], new RegExp(`${journal.number}\\s+Cash short at day close ${journal.number}\\s+₹10\\.00`));
     assert.match(await screen.getByTestId('closing-balance').textContent(), /₹10\.00 Dr/);
