@@ -366,6 +366,19 @@ ReturnResult Returns::recordReturn(const ReturnRequest& request) {
   if (!any) return refuse("Enter a quantity to return.");
 
   const ReturnShares shares = shareReturn(*sale, before, now);
+  if (request.refund_mode == kRefundAgainstDue) {
+    // Only what the customer still owes on this sale can be set off against the refund.
+    int64_t due = std::max<int64_t>(0, toPaise(sale->balance));
+    for (const CreditNote& earlier : creditNotesFor(sale->id)) {
+      if (earlier.refund_mode == kRefundAgainstDue) due -= toPaise(earlier.total);
+    }
+    due = std::max<int64_t>(0, due);
+    if (shares.net + shares.tax > due) {
+      return refuse("The refund of " + formatAmount(fromPaise(shares.net + shares.tax), sale->currency_symbol) +
+                    " is more than the " + formatAmount(fromPaise(due), sale->currency_symbol) +
+                    " still due on this sale: refund it in Cash or UPI.");
+    }
+  }
   auto& clock = pos_.services().clock;
   const int64_t moment = clock.nowMillis();
   const auto local = clock.toLocal(moment);

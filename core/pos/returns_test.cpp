@@ -185,6 +185,12 @@ TEST_F(ReturnsTest, RefundModesPostToTheirLedgers) {
   EXPECT_EQ(returns.refundModes(paid).size(), 3u);
   ASSERT_TRUE(returns.recordReturn({paid.id, {{2, 1}}, "UPI", ""}).ok);
   EXPECT_EQ(book.getVouchers().front().entries.back().ledger_id, "led-upi-bank");
+
+  // Against the due only as far as it goes: 126 owed, one tea (80) set off, then 46 left.
+  ASSERT_TRUE(returns.recordReturn({paid.id, {{0, 1}}, "Adjust against due", ""}).ok);
+  EXPECT_EQ(returns.recordReturn({paid.id, {{0, 1}}, "Adjust against due", ""}).reason,
+            "The refund of ₹80.00 is more than the ₹46.00 still due on this sale: refund it in Cash or UPI.");
+  EXPECT_TRUE(returns.recordReturn({paid.id, {{1, 3}}, "Adjust against due", ""}).ok);  // 36
 }
 
 TEST_F(ReturnsTest, ASaleWithReturnsCanNoLongerBeEdited) {
