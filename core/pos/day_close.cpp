@@ -349,8 +349,12 @@ std::string buildDayReportDocument(const DayReport& r, const DayCloseRecord* clo
   std::string h = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>";
   h += escapeHtml(close ? "Z Report " + close->number : "X Report " + r.date);
   h += "</title><style>";
-  h += roll ? "@page{size:62mm auto;margin:0}body{width:58mm;margin:0 auto;font:11px monospace}"
-            : "@page{size:A4;margin:15mm}body{font:13px Arial,Helvetica,sans-serif;max-width:150mm}";
+  if (roll) {
+    h += "@page{size:62mm auto;margin:0}body{width:58mm;margin:0 auto;font:11px monospace}";
+  } else {
+    h += paperId == "A5" ? "@page{size:A5;margin:10mm}" : "@page{size:A4;margin:15mm}";
+    h += "body{font:13px Arial,Helvetica,sans-serif;max-width:128mm}";
+  }
   h += "h1{font-size:1.3em;text-align:center;margin:4px 0}h2{font-size:1.1em;text-align:center;margin:2px 0}"
        "p{text-align:center;margin:2px 0}table{width:100%;border-collapse:collapse;margin-top:6px}"
        "td{padding:2px 0;border-bottom:1px dashed #999}.n{text-align:right}.b td{font-weight:bold}"

@@ -193,6 +193,8 @@ TEST_F(DayCloseTest, TheReportPrintsOnTheRollAndA4) {
   const std::string a4 = buildDayReportDocument(days.report(""), nullptr, config, "₹", "A4");
   EXPECT_NE(a4.find("X REPORT"), std::string::npos);
   EXPECT_NE(a4.find("size:A4"), std::string::npos);
+  EXPECT_NE(buildDayReportDocument(z.record->report, &*z.record, config, "₹", "A5").find("size:A5"),
+            std::string::npos);
 }
 
 }  // namespace
