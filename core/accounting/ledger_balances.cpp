@@ -37,13 +37,14 @@ const json::object* StoredBook::group(std::string_view id) const {
   return found == groupsById_.end() ? nullptr : found->second;
 }
 
-std::vector<LedgerBalance> computeLedgerBalances(const StoredBook& book, const DateRange& range) {
+std::vector<std::vector<LedgerBalance>> computeLedgerBalances(const StoredBook& book,
+                                                              std::span<const DateRange> ranges) {
   struct Totals {
     double debit = 0;
     double credit = 0;
   };
   std::vector<LedgerBalance> rows;
-  std::vector<Totals> totals;
+  std::vector<Totals> openings;
   std::unordered_map<std::string_view, size_t> rowOf;
   for (const auto& stored : book.ledgers()) {
     const auto* ledger = stored.if_object();
@@ -63,12 +64,22 @@ std::vector<LedgerBalance> computeLedgerBalances(const StoredBook& book, const D
     if (const double amount = numberOf(*ledger, "opening_balance"); amount != 0) {
       (textOf(*ledger, "opening_type") == DEBIT ? opening.debit : opening.credit) += amount;
     }
-    totals.push_back(opening);
+    openings.push_back(opening);
   }
 
+  // One set of totals per range, each starting from the openings (they count in every range).
+  std::vector<std::vector<Totals>> totals(ranges.size(), openings);
+  std::vector<size_t> holding;  // the ranges the current voucher falls in
+  holding.reserve(ranges.size());
   for (const auto& stored : book.vouchers()) {
     const auto* voucher = stored.if_object();
-    if (!voucher || !range.contains(textOf(*voucher, "date"))) continue;
+    if (!voucher) continue;
+    const std::string_view date = textOf(*voucher, "date");
+    holding.clear();
+    for (size_t r = 0; r < ranges.size(); ++r) {
+      if (ranges[r].contains(date)) holding.push_back(r);
+    }
+    if (holding.empty()) continue;
     const auto* entries = voucher->if_contains("entries");
     if (!entries || !entries->is_array()) continue;
     for (const auto& element : entries->get_array()) {
@@ -77,20 +88,32 @@ std::vector<LedgerBalance> computeLedgerBalances(const StoredBook& book, const D
       const auto found = rowOf.find(textOf(*entry, "ledger_id"));
       if (found == rowOf.end()) continue;
       const std::string_view side = textOf(*entry, "type");
-      if (side == DEBIT) {
-        totals[found->second].debit += numberOf(*entry, "amount");
-      } else if (side == CREDIT) {
-        totals[found->second].credit += numberOf(*entry, "amount");
+      const bool isDebit = side == DEBIT;
+      if (!isDebit && side != CREDIT) continue;
+      const double amount = numberOf(*entry, "amount");
+      for (const size_t r : holding) {
+        Totals& t = totals[r][found->second];
+        (isDebit ? t.debit : t.credit) += amount;
       }
     }
   }
 
-  for (size_t i = 0; i < rows.size(); ++i) {
-    rows[i].debit = roundMoney(totals[i].debit);
-    rows[i].credit = roundMoney(totals[i].credit);
-    rows[i].net = roundMoney(totals[i].debit - totals[i].credit);
+  std::vector<std::vector<LedgerBalance>> out;
+  out.reserve(ranges.size());
+  for (size_t r = 0; r < ranges.size(); ++r) {
+    out.push_back(r + 1 == ranges.size() ? std::move(rows) : rows);
+    for (size_t i = 0; i < out[r].size(); ++i) {
+      const Totals& t = totals[r][i];
+      out[r][i].debit = roundMoney(t.debit);
+      out[r][i].credit = roundMoney(t.credit);
+      out[r][i].net = roundMoney(t.debit - t.credit);
+    }
   }
-  return rows;
+  return out;
+}
+
+std::vector<LedgerBalance> computeLedgerBalances(const StoredBook& book, const DateRange& range) {
+  return std::move(computeLedgerBalances(book, std::span<const DateRange>(&range, 1)).front());
 }
 
 std::vector<LedgerBalance> computeLedgerBalances(AccountingStore& store, const DateRange& range) {

@@ -5,6 +5,7 @@
 #include <boost/json.hpp>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,6 +63,9 @@ struct LedgerBalance {
 // every range; entries on unknown ledgers are ignored.
 std::vector<LedgerBalance> computeLedgerBalances(const StoredBook& book, const DateRange& range);
 std::vector<LedgerBalance> computeLedgerBalances(AccountingStore& store, const DateRange& range);
+// The same for several ranges from one scan of the vouchers: one list per range, in order.
+std::vector<std::vector<LedgerBalance>> computeLedgerBalances(const StoredBook& book,
+                                                              std::span<const DateRange> ranges);
 
 boost::json::array toJson(const std::vector<LedgerBalance>& rows);
 

@@ -1,4 +1,4 @@
-// The six statements on a book of 20,000 and 200,000 vouchers (half of them point-of-sale
+// The six statements and the Accounts dashboard on a book of 20,000 and 200,000 vouchers (half of them point-of-sale
 // sales, the other half the receipts that settle them) over 60 ledgers, cold (a fresh record
 // store: decrypt and parse the stored lists, then compute) and warm (lists already parsed),
 // in the ranges the screens open on: the current fiscal year, the balance sheet as of today.
@@ -26,6 +26,7 @@
 #include "core/accounting/balance_sheet.h"
 #include "core/accounting/book_fixture.h"
 #include "core/accounting/chart.h"
+#include "core/accounting/dashboard.h"
 #include "core/accounting/day_book.h"
 #include "core/accounting/ledger_statement.h"
 #include "core/accounting/profit_and_loss.h"
@@ -168,6 +169,14 @@ void profitAndLoss(AccountingStore& s) {
   benchmark::DoNotOptimize(computeProfitAndLoss(s, kFiscalYear));
 }
 void balanceSheet(AccountingStore& s) { benchmark::DoNotOptimize(computeBalanceSheet(s, kToday)); }
+// The Accounts dashboard: all-time result and balance sheet, the active year's result, counts
+// and recent vouchers from one scan; beside it the same three statements computed one by one.
+void dashboard(AccountingStore& s) { benchmark::DoNotOptimize(dashboardOf(s)); }
+void dashboardStatementByStatement(AccountingStore& s) {
+  benchmark::DoNotOptimize(computeProfitAndLoss(s, {}));
+  benchmark::DoNotOptimize(computeBalanceSheet(s, ""));
+  benchmark::DoNotOptimize(computeProfitAndLoss(s, kFiscalYear));
+}
 void trialBalanceAllTime(AccountingStore& s) {
   benchmark::DoNotOptimize(computeTrialBalance(s, {}));
 }
@@ -249,6 +258,8 @@ QV_STATEMENT(trialBalance)
 QV_STATEMENT(tradingAccount)
 QV_STATEMENT(profitAndLoss)
 QV_STATEMENT(balanceSheet)
+QV_STATEMENT(dashboard)
+BENCHMARK_CAPTURE(warm, dashboardStatementByStatement, &dashboardStatementByStatement)->Apply(sizes);
 BENCHMARK_CAPTURE(firstRead, trialBalanceAllTime, &trialBalanceAllTime)->Apply(sizes)->MinTime(1);
 BENCHMARK(ledgerBalance)->Apply(sizes)->MinTime(1)->UseManualTime();
 

@@ -179,6 +179,15 @@ std::vector<Voucher> AccountingStore::getVouchers() const {
   return listFromJson(*read(ACC_VOUCHERS_KEY), &voucherFromJson);
 }
 
+std::optional<Voucher> AccountingStore::findVoucher(std::string_view id) const {
+  const auto stored = read(ACC_VOUCHERS_KEY);
+  if (!stored->is_array()) return std::nullopt;
+  for (const auto& voucher : stored->get_array()) {
+    if (voucher.is_object() && textOf(voucher.get_object(), "id") == id) return voucherFromJson(voucher);
+  }
+  return std::nullopt;
+}
+
 bool AccountingStore::saveVouchers(const std::vector<Voucher>& vouchers) {
   return write(ACC_VOUCHERS_KEY, toJsonArray(vouchers));
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,8 @@ class AccountingStore {
 
   // Vouchers, the most recently added first.
   std::vector<Voucher> getVouchers() const;
+  // The voucher with that id, or none.
+  std::optional<Voucher> findVoucher(std::string_view id) const;
   bool saveVouchers(const std::vector<Voucher>& vouchers);
   // Always consumes a serial of the voucher's type. `fields.number`, trimmed, is kept when
   // not blank; otherwise the generated number is used. Inserted at the front.

@@ -1,7 +1,8 @@
 // What the book reports, as the views reach it: balances, the trial balance, the profit and
 // loss, the trading account, the balance sheet, the day book, a ledger's statement, and the
-// fiscal year with its close and re-open. Ranges are {from?, to?} (YYYY-MM-DD, empty = absent).
+// fiscal year with its close and re-open, and the Accounts dashboard. Ranges are {from?, to?} (YYYY-MM-DD, empty = absent).
 #include "core/accounting/balance_sheet.h"
+#include "core/accounting/dashboard.h"
 #include "core/accounting/day_book.h"
 #include "core/accounting/fiscal_year.h"
 #include "core/accounting/ledger_balances.h"
@@ -80,6 +81,26 @@ QV_OPERATION(closeFiscalYear) {
 QV_OPERATION(reopenLastFiscalYear) {
   AccountingStore store = book();
   return toJson(reopenLastFiscalYear(store));
+}
+
+// The dashboard's figures and texts, read afresh from the book.
+QV_OPERATION(dashboardView) {
+  AccountingStore store = book();
+  return toJson(dashboardOf(store));
+}
+
+// {post_closing_journal?} → {ok, message}: the message line's text, or the alert's.
+QV_OPERATION(dashboardCloseFiscalYear) {
+  const auto* object = args.if_object();
+  const auto* post = object ? object->if_contains("post_closing_journal") : nullptr;
+  AccountingStore store = book();
+  return toJson(closeFiscalYearFromDashboard(store, !(post && post->is_bool() && !post->get_bool())));
+}
+
+// → {ok, message}: the message line's text either way.
+QV_OPERATION(dashboardReopenFiscalYear) {
+  AccountingStore store = book();
+  return toJson(reopenFiscalYearFromDashboard(store));
 }
 
 }  // namespace qv::wasm

@@ -76,6 +76,13 @@ QV_OPERATION(saveVoucherForm) {
   return out;
 }
 
+// {id} → the stored voucher, or null when there is none (the statement screens list summaries
+// and fetch the voucher itself to edit, print or delete it).
+QV_OPERATION(storedVoucher) {
+  const auto voucher = book().findVoucher(text(args, "id"));
+  return voucher ? json::value(toJson(*voucher)) : json::value(nullptr);
+}
+
 // {id} → {ok, reason?}: the deletion the screens make, told when storage did not take it.
 QV_OPERATION(deleteVoucherChecked) {
   AccountingStore store = book();

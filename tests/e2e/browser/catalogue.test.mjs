@@ -59,7 +59,8 @@ test('the area opens on the dashboard with every section under its heading, wide
   const { page, close } = await accountsPage();
   try {
     assert.equal(await page.locator('.acc-panel__item.is-current').textContent(), 'Dashboard');
-    assert.match(await page.getByTestId('not-available').textContent(), /not available yet/);
+    await page.getByTestId('dash-tiles').waitFor();
+    assert.equal(await page.getByTestId('dashboard').getByRole('heading', { level: 1 }).textContent(), 'Accounts Dashboard');
     const panel = await page.locator('.acc-panel').evaluate((nav) =>
       [...nav.querySelectorAll('h2, button')].map((e) => (e.tagName === 'H2' ? `# ${e.textContent}` : e.textContent)));
     assert.deepEqual(panel, [

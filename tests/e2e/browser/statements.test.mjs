@@ -126,7 +126,7 @@ test('Day Book: vouchers by date, type filter, entries, period switch and its ex
   assert.equal(await settledText(screen.getByTestId('statement-line'), salesLine), salesLine);
   const first = screen.getByTestId('day-book-voucher').first();
   assert.match(await first.textContent(), /sales.*Ravi.*POS₹25\.00/);
-  await first.getByRole('button').click();
+  await first.locator('.st-voucher__row').click();
   assert.match(await first.locator('.st-entries').innerText(), /Dr\s+Cash A\/c\s+₹25\.00\s+Cr\s+Sales A\/c\s+₹25\.00/);
   await page.screenshot({ path: artifactPath('statement-day-book.png') });
 
@@ -333,5 +333,91 @@ test('Balance Sheet: sides, retained profit, the as-of date, exports and printin
   assert.equal(await screen.getByTestId('statement-status').textContent(), '✓ Balanced');
   assert.equal(await screen.getByTestId('panel-assets').locator('.st-empty').textContent(), 'No balances yet.');
   assert.match(await screen.getByTestId('retained').innerText(), /Retained Profit\s+₹0\.00/);
+  assert.deepEqual(problems, []);
+});
+
+/** Runs `click`, which prints through a new window, and answers the printed PDF's text. */
+async function printedText(click, name) {
+  const [popup] = await Promise.all([page.waitForEvent('popup'), click()]);
+  const url = popup.url();
+  const base64 = await page.evaluate(async (u) => {
+    const bytes = new Uint8Array(await (await fetch(u)).arrayBuffer());
+    let text = '';
+    for (const b of bytes) text += String.fromCharCode(b);
+    return btoa(text);
+  }, url);
+  await popup.close();
+  return pdfText({ name, bytes: Buffer.from(base64, 'base64') });
+}
+
+test('Day Book and Ledger Statement: a manual voucher printed, edited and deleted in place; POS vouchers only get the notice', async () => {
+  const date = await today();
+  const manual = await core(page, 'addVoucher', { fields: {
+    type: 'receipt', date, narration: 'Advance from Meera', source: 'manual',
+    entries: [{ ledger_id: 'led-cash', amount: 40, type: 'debit' }, { ledger_id: 'led-debtors-default', amount: 40, type: 'credit' }],
+  } });
+  const count = (await core(page, 'getVouchers')).length;
+  await openSection('Day Book');
+  const screen = page.getByTestId('statement-day-book');
+  const row = screen.locator(`[data-testid="day-book-voucher"][data-number="${manual.number}"]`);
+  assert.equal(await screen.getByTestId('statement-line').textContent(), '8 vouchers · total turnover ₹427.50');
+  assert.deepEqual(await row.getByRole('button').evaluateAll((bs) => bs.slice(1).map((b) => b.title)),
+    ['Print voucher', 'Edit voucher', 'Delete voucher']);
+
+  const printed = await printedText(() => row.getByRole('button', { name: 'Print voucher' }).click(), 'day-book-voucher.pdf');
+  assert.match(printed, new RegExp(`RECEIPT[\\s\\S]*Voucher No: ${manual.number}\\s+Date: ${date}`));
+  assert.match(printed, /Dr\s+Cash A\/c\s+Rs\.40\.00/);
+
+  // Edit: the editor opens on the stored voucher; the day book reads again after the save.
+  await row.getByRole('button', { name: 'Edit voucher' }).click();
+  const editor = page.getByRole('dialog', { name: 'Edit Receipt Voucher' });
+  await editor.waitFor();
+  await editor.getByLabel('Amount for entry 1').fill('45');
+  await editor.getByLabel('Amount for entry 2').fill('45');
+  await editor.getByRole('button', { name: 'Save Voucher' }).click();
+  await editor.waitFor({ state: 'detached' });
+  await screen.getByText('total turnover ₹432.50').waitFor();
+  assert.match(await row.textContent(), /Advance from Meera₹45\.00/);
+  await page.screenshot({ path: artifactPath('statement-day-book-actions.png') });
+
+  // A POS voucher is never deleted: the notice names it and both buttons only close it.
+  const pos = screen.locator('[data-testid="day-book-voucher"]').filter({ hasText: 'POS' }).first();
+  const posNumber = await pos.getAttribute('data-number');
+  await pos.getByRole('button', { name: 'Delete voucher' }).click();
+  const notice = page.getByRole('dialog', { name: 'POS-linked voucher' });
+  assert.match(await notice.innerText(), new RegExp(`${posNumber} was posted automatically from the POS`));
+  await page.screenshot({ path: artifactPath('statement-day-book-pos-notice.png') });
+  await notice.getByRole('button', { name: 'Got it' }).click();
+  await notice.waitFor({ state: 'detached' });
+  assert.equal((await core(page, 'getVouchers')).length, count);
+
+  await row.getByRole('button', { name: 'Delete voucher' }).click();
+  const confirm = page.getByRole('dialog', { name: 'Delete voucher?' });
+  assert.equal(await confirm.locator('p').innerText(),
+    `This will permanently delete ${manual.number} (RECEIPT). Trial Balance, P&L, and Balance Sheet will update immediately. This cannot be undone.`);
+  await confirm.getByRole('button', { name: 'Delete' }).click();
+  await row.waitFor({ state: 'detached' });
+  assert.equal(await screen.getByTestId('statement-line').textContent(), '7 vouchers · total turnover ₹387.50');
+  assert.equal((await core(page, 'getVouchers')).length, count - 1);
+
+  // The Ledger Statement: edit and delete on each row (no print), its own delete message.
+  const second = await core(page, 'addVoucher', { fields: {
+    type: 'payment', date, narration: 'Tea leaves', source: 'manual',
+    entries: [{ ledger_id: 'led-purchase', amount: 15, type: 'debit' }, { ledger_id: 'led-cash', amount: 15, type: 'credit' }],
+  } });
+  await openSection('Ledger Statement');
+  const ledger = page.getByTestId('statement-ledger-stmt');
+  const line = ledger.getByTestId('ledger-table').locator('tbody tr').filter({ hasText: second.number });
+  assert.match(await line.innerText(), /Tea leaves\s+₹15\.00\s+₹60\.00 Dr/);
+  assert.equal(await line.getByRole('button', { name: 'Print voucher' }).count(), 0);
+  await line.getByRole('button', { name: 'Edit voucher' }).click();
+  await page.getByRole('dialog', { name: 'Edit Payment Voucher' }).getByRole('button', { name: 'Cancel' }).click();
+  await line.getByRole('button', { name: 'Delete voucher' }).click();
+  assert.equal(await confirm.locator('p').innerText(),
+    `This will permanently delete ${second.number} (PAYMENT). The ledger statement, Trial Balance, P&L, and Balance Sheet will update immediately. This cannot be undone.`);
+  await confirm.getByRole('button', { name: 'Delete' }).click();
+  await line.waitFor({ state: 'detached' });
+  assert.match(await ledger.getByTestId('closing-balance').textContent(), /₹75\.00 Dr/);
+  assert.equal((await core(page, 'getVouchers')).length, count - 1);
   assert.deepEqual(problems, []);
 });

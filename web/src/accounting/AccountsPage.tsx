@@ -8,10 +8,11 @@ import { callCore } from '../platform/core';
 import { Spinner } from '../shell/Loading';
 import { seedDefaultsIfNeeded } from './api';
 import { CustomersScreen } from './customers/CustomersScreen';
+import { Dashboard } from './dashboard/Dashboard';
 import { GroupsScreen } from './masters/GroupsScreen';
 import { LedgersScreen } from './masters/LedgersScreen';
 import { VoucherList } from './vouchers/VoucherList';
-import { SECTIONS, sectionGroups, type Section, type SectionId, type SectionScreen } from './sections';
+import { SECTIONS, sectionGroups, type SectionId, type SectionScreen } from './sections';
 import { BalanceSheetScreen } from './statements/BalanceSheetScreen';
 import { DayBookScreen } from './statements/DayBookScreen';
 import { LedgerStatementScreen } from './statements/LedgerStatementScreen';
@@ -20,8 +21,8 @@ import { TrialBalanceScreen } from './statements/TrialBalanceScreen';
 import './statements/statements.css';
 import './accounts.css';
 
-// The screens built so far; the other sections say plainly that they are not available yet.
-const SCREENS: Partial<Record<SectionId, SectionScreen>> = {
+const SCREENS: Record<SectionId, SectionScreen> = {
+  dashboard: Dashboard,
   groups: GroupsScreen,
   ledgers: LedgersScreen,
   customers: CustomersScreen,
@@ -58,7 +59,7 @@ export default function AccountsPage() {
     <div class="acc-area" data-testid="accounts-area">
       <SidePanel current={current} onChoose={setCurrent} />
       <div class="acc-area__content" data-section={section.id}>
-        {Screen ? <Screen key={section.id} symbol={symbol} go={setCurrent} /> : <NotBuilt section={section} />}
+        <Screen key={section.id} symbol={symbol} go={setCurrent} />
       </div>
     </div>
   );
@@ -105,15 +106,5 @@ function SidePanel({ current, onChoose }: { current: SectionId; onChoose: (id: S
         </select>
       </div>
     </>
-  );
-}
-
-function NotBuilt({ section: { label, Icon } }: { section: Section }) {
-  return (
-    <div class="acc-not-built qv-fade-in" data-testid="not-available">
-      <span class="acc-not-built__icon" aria-hidden="true"><Icon size={22} /></span>
-      <h1>{label}</h1>
-      <p>This section is not available yet.</p>
-    </div>
   );
 }

@@ -1,8 +1,10 @@
-// Day Book: the period's vouchers by date, newest first, each opening to its entries.
+// Day Book: the period's vouchers by date, newest first, each opening to its entries, with
+// print, edit and delete on every voucher.
 import { useState } from 'preact/hooks';
 import { ChevronRight } from 'lucide-preact';
 import { accountingConstants } from '../api';
 import type { SectionProps } from '../sections';
+import { useVoucherActions, VoucherRowButtons } from '../vouchers/voucherActions';
 import { dayBookView, type DayBookVoucher } from './api';
 import { Computing, ExportButtons, money, ScreenHead, useComputed, useRevealed } from './common';
 import { DateRangePicker, usePeriod } from './DateRangePicker';
@@ -10,7 +12,14 @@ import { DateRangePicker, usePeriod } from './DateRangePicker';
 export function DayBookScreen({ symbol }: SectionProps) {
   const [choice, setChoice, period] = usePeriod();
   const [type, setType] = useState('all');
-  const view = useComputed(() => dayBookView({ from: period.from, to: period.to }, type), [period.from, period.to, type]);
+  const [change, setChange] = useState(0);
+  const actions = useVoucherActions(symbol, () => setChange((n) => n + 1), (v) =>
+    `This will permanently delete ${v.number} (${v.type.toUpperCase()}). Trial Balance, P&L, and Balance Sheet will update immediately. This cannot be undone.`,
+  );
+  const view = useComputed(
+    () => dayBookView({ from: period.from, to: period.to }, type),
+    [period.from, period.to, type, change],
+  );
   // Days are revealed a voucher count at a time: a day with many vouchers counts as many.
   const [shown, more] = useRevealed(view?.count ?? 0, view);
 
@@ -50,28 +59,38 @@ export function DayBookScreen({ symbol }: SectionProps) {
           {days.map((day) => (
             <div class="st-day" key={day.date} data-testid="day-book-day">
               <h2 class="st-day__date">{day.date}</h2>
-              {day.vouchers.map((voucher) => <VoucherRow key={voucher.id} voucher={voucher} symbol={symbol} />)}
+              {day.vouchers.map((voucher) => (
+                <VoucherRow key={voucher.id} voucher={voucher} symbol={symbol} actions={actions} />
+              ))}
             </div>
           ))}
           {more}
         </div>
       )}
+      {actions.dialogs}
     </section>
   );
 }
 
-function VoucherRow({ voucher, symbol }: { voucher: DayBookVoucher; symbol: string }) {
+function VoucherRow({ voucher, symbol, actions }: {
+  voucher: DayBookVoucher;
+  symbol: string;
+  actions: ReturnType<typeof useVoucherActions>;
+}) {
   const [open, setOpen] = useState(false);
   return (
-    <div class={`st-voucher${open ? ' is-open' : ''}`} data-testid="day-book-voucher">
-      <button type="button" class="st-voucher__row" aria-expanded={open} onClick={() => setOpen(!open)}>
-        <ChevronRight size={14} class="st-voucher__arrow" aria-hidden="true" />
-        <span class="st-badge">{voucher.type}</span>
-        <span class="st-voucher__number">{voucher.number}</span>
-        <span class="st-voucher__narration">{voucher.narration || '—'}</span>
-        {voucher.source === 'pos' && <span class="st-badge st-badge--pos">POS</span>}
-        <span class="st-voucher__amount num">{money(symbol, voucher.debit_sum)}</span>
-      </button>
+    <div class={`st-voucher${open ? ' is-open' : ''}`} data-testid="day-book-voucher" data-number={voucher.number}>
+      <div class="st-voucher__line">
+        <button type="button" class="st-voucher__row" aria-expanded={open} onClick={() => setOpen(!open)}>
+          <ChevronRight size={14} class="st-voucher__arrow" aria-hidden="true" />
+          <span class="st-badge">{voucher.type}</span>
+          <span class="st-voucher__number">{voucher.number}</span>
+          <span class="st-voucher__narration">{voucher.narration || '—'}</span>
+          {voucher.source === 'pos' && <span class="st-badge st-badge--pos">POS</span>}
+          <span class="st-voucher__amount num">{money(symbol, voucher.debit_sum)}</span>
+        </button>
+        <VoucherRowButtons id={voucher.id} actions={actions} />
+      </div>
       {open && (
         <ul class="st-entries">
           {voucher.entries.map((entry, i) => (

@@ -1,7 +1,9 @@
-// Ledger Statement: one ledger's postings in the period with the running balance.
+// Ledger Statement: one ledger's postings in the period with the running balance, with edit
+// and delete on every voucher row.
 import { useMemo, useState } from 'preact/hooks';
 import { buildLedgerStatement, getLedgers } from '../api';
 import type { SectionProps } from '../sections';
+import { useVoucherActions, VoucherRowButtons } from '../vouchers/voucherActions';
 import { Computing, ExportButtons, figure, money, ScreenHead, useComputed, useRevealed } from './common';
 import { DateRangePicker, usePeriod } from './DateRangePicker';
 
@@ -14,9 +16,13 @@ export function LedgerStatementScreen({ symbol }: SectionProps) {
   const ledgers = useMemo(() => getLedgers(), []);
   const [ledgerId, setLedgerId] = useState(ledgers[0]?.id ?? '');
   const [choice, setChoice, period] = usePeriod();
+  const [change, setChange] = useState(0);
+  const actions = useVoucherActions(symbol, () => setChange((n) => n + 1), (v) =>
+    `This will permanently delete ${v.number} (${v.type.toUpperCase()}). The ledger statement, Trial Balance, P&L, and Balance Sheet will update immediately. This cannot be undone.`,
+  );
   const statement = useComputed(
     () => (ledgerId ? buildLedgerStatement({ ledger_id: ledgerId, from: period.from, to: period.to }) : null),
-    [ledgerId, period.from, period.to],
+    [ledgerId, period.from, period.to, change],
   );
   const [shown, more] = useRevealed(statement?.rows.length ?? 0, statement);
 
@@ -58,6 +64,7 @@ export function LedgerStatementScreen({ symbol }: SectionProps) {
               <tr>
                 <th>Date</th><th>Voucher</th><th>Particulars</th>
                 <th class="num">Debit</th><th class="num">Credit</th><th class="num">Balance</th>
+                <th><span class="qv-visually-hidden">Actions</span></th>
               </tr>
             </thead>
             <tbody>
@@ -66,7 +73,7 @@ export function LedgerStatementScreen({ symbol }: SectionProps) {
                   <td /><td /><td>Opening Balance</td>
                   <td class="num">{figure(symbol, statement.opening_debit)}</td>
                   <td class="num">{figure(symbol, statement.opening_credit)}</td>
-                  <td />
+                  <td /><td />
                 </tr>
               )}
               {statement.rows.slice(0, shown).map((row) => (
@@ -79,10 +86,11 @@ export function LedgerStatementScreen({ symbol }: SectionProps) {
                   <td class={`num ${row.running_balance >= 0 ? 'st-dr' : 'st-cr'}`}>
                     {balanceText(symbol, row.running_balance)}
                   </td>
+                  <td class="st-actions"><VoucherRowButtons id={row.voucher_id} actions={actions} print={false} /></td>
                 </tr>
               ))}
               {!hasOpening && statement.rows.length === 0 && (
-                <tr><td colSpan={6} class="st-empty">No entries in this period.</td></tr>
+                <tr><td colSpan={7} class="st-empty">No entries in this period.</td></tr>
               )}
             </tbody>
             <tfoot>
@@ -90,13 +98,14 @@ export function LedgerStatementScreen({ symbol }: SectionProps) {
                 <td colSpan={3}>TOTALS →</td>
                 <td class="num">{money(symbol, statement.total_debit)}</td>
                 <td class="num">{money(symbol, statement.total_credit)}</td>
-                <td />
+                <td /><td />
               </tr>
             </tfoot>
           </table>
           {more}
         </>
       )}
+      {actions.dialogs}
     </section>
   );
 }

@@ -37,6 +37,9 @@ export const voucherLedgerChoices = (type: VoucherTypeName) =>
 export const saveVoucherForm = (form: EditorForm, id?: string) =>
   callCore<{ ok: boolean; reason?: string; voucher?: Voucher }>('saveVoucherForm', { form, id });
 
+/** The stored voucher with that id, or null when there is none. */
+export const storedVoucher = (id: string) => callCore<Voucher | null>('storedVoucher', { id });
+
 /** Not ok when storage did not take the deletion (the voucher is then still there). */
 export const deleteVoucherChecked = (id: string) =>
   callCore<{ ok: boolean; reason?: string }>('deleteVoucherChecked', { id });

@@ -2,10 +2,12 @@
 // Ledger Statement: the editor, the delete confirmation (each screen words its own message)
 // and the POS-linked notice for vouchers the POS posted, which are never deleted here.
 import { useState } from 'preact/hooks';
+import { Pencil, Printer, Trash2 } from 'lucide-preact';
 import type { Voucher } from '../api';
 import { ConfirmDialog } from '../ConfirmDialog';
-import { deleteVoucherChecked, printSingleVoucher } from './api';
+import { deleteVoucherChecked, printSingleVoucher, storedVoucher } from './api';
 import { VoucherEditor } from './VoucherEditor';
+import '../common.css';
 
 /** The notice shown instead of deleting a voucher the POS posted. */
 export function posLinkedMessage(number: string): string {
@@ -46,6 +48,16 @@ export function useVoucherActions(
       ),
   };
 
+  /**
+   * The same actions for screens that list summaries: the stored voucher is read when a
+   * button is pressed; one deleted meanwhile refreshes the screen instead.
+   */
+  const byId = (id: string, act: (voucher: Voucher) => void) => {
+    const voucher = storedVoucher(id);
+    if (voucher) act(voucher);
+    else onChanged();
+  };
+
   const dialogs = pending && (
     <>
       {pending.kind === 'edit' && (
@@ -79,5 +91,31 @@ export function useVoucherActions(
     </>
   );
 
-  return { actions, dialogs };
+  return { actions, byId, dialogs };
+}
+
+type VoucherActions = ReturnType<typeof useVoucherActions>;
+
+/** A listed voucher's small buttons: print (unless left out), edit and delete. */
+export function VoucherRowButtons({ id, actions, print = true }: {
+  id: string;
+  actions: VoucherActions;
+  print?: boolean;
+}) {
+  const { byId, actions: act } = actions;
+  return (
+    <span class="acc-row-actions">
+      {print && (
+        <button type="button" class="acc-icon-btn" title="Print voucher" aria-label="Print voucher" onClick={() => byId(id, act.print)}>
+          <Printer size={14} aria-hidden="true" />
+        </button>
+      )}
+      <button type="button" class="acc-icon-btn" title="Edit voucher" aria-label="Edit voucher" onClick={() => byId(id, act.edit)}>
+        <Pencil size={14} aria-hidden="true" />
+      </button>
+      <button type="button" class="acc-icon-btn acc-icon-btn--danger" title="Delete voucher" aria-label="Delete voucher" onClick={() => byId(id, act.remove)}>
+        <Trash2 size={14} aria-hidden="true" />
+      </button>
+    </span>
+  );
 }
