@@ -111,7 +111,7 @@ TEST_F(DashboardTest, ResultsAreLabelledBySign) {
     EXPECT_EQ(v.at("net").at("positive").as_bool(), std::string(c.net) == "Net Profit");
     EXPECT_EQ(v.at("fiscal_year").at("ytd").at("label"), c.ytd);
     EXPECT_EQ(v.at("fiscal_year").at("net").at("label"), c.net);
-    EXPECT_EQ(v.at("close_dialog").at("journal_before"),
+    EXPECT_EQ(v.at("close_dialog").at("journal_before").as_string(),
               std::string("Auto-creates a journal voucher dated 2026-03-31 that debits every income "
                           "ledger, credits every expense ledger, and routes the net ") +
                   c.journalWord + " to ");
