@@ -27,6 +27,13 @@ std::string textArg(const json::value& args, std::string_view name) {
   return object ? std::string(textOf(*object, name)) : std::string();
 }
 
+// {post_closing_journal?}: on unless it is false.
+bool postClosingJournal(const json::value& args) {
+  const auto* object = args.if_object();
+  const auto* post = object ? object->if_contains("post_closing_journal") : nullptr;
+  return !(post && post->is_bool() && !post->get_bool());
+}
+
 }  // namespace
 
 QV_OPERATION(computeLedgerBalances) {
@@ -72,10 +79,8 @@ QV_OPERATION(getCurrentFiscalYear) {
 }
 
 QV_OPERATION(closeFiscalYear) {
-  const auto* object = args.if_object();
-  const auto* post = object ? object->if_contains("post_closing_journal") : nullptr;
   AccountingStore store = book();
-  return toJson(closeFiscalYear(store, !(post && post->is_bool() && !post->get_bool())));
+  return toJson(closeFiscalYear(store, postClosingJournal(args)));
 }
 
 QV_OPERATION(reopenLastFiscalYear) {
@@ -91,10 +96,8 @@ QV_OPERATION(dashboardView) {
 
 // {post_closing_journal?} → {ok, message}: the message line's text, or the alert's.
 QV_OPERATION(dashboardCloseFiscalYear) {
-  const auto* object = args.if_object();
-  const auto* post = object ? object->if_contains("post_closing_journal") : nullptr;
   AccountingStore store = book();
-  return toJson(closeFiscalYearFromDashboard(store, !(post && post->is_bool() && !post->get_bool())));
+  return toJson(closeFiscalYearFromDashboard(store, postClosingJournal(args)));
 }
 
 // → {ok, message}: the message line's text either way.
