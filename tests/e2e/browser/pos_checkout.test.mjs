@@ -48,7 +48,9 @@ test('a cash sale with change: clicks, right-click quantity, custom price, % dis
     await page.keyboard.press('F2');
     await page.getByRole('dialog', { name: 'Invoice Saved' }).waitFor();
     const [sale] = await transactions(page);
-    await assert.doesNotReject(page.locator('.pos-notice', { hasText: `Invoice ${sale.invoice_number} saved & printed` }).waitFor());
+    // Saved, not printed: the notice says only what happened.
+    await assert.doesNotReject(page.locator('.pos-notice', { hasText: `Invoice ${sale.invoice_number} saved` }).waitFor());
+    assert.equal((await page.locator('.pos-notice').textContent()).trim(), `Invoice ${sale.invoice_number} saved`);
 
     assert.equal(sale.subtotal, 176.4);
     assert.equal(sale.discount_amount, 19.6);

@@ -1,6 +1,7 @@
 // The Accounts page's body: the side panel of sections and the chosen section's screen. The
 // shell (web/src/shell/routes.tsx) places it between the "accounts" header and the footer.
-// The area always opens on the dashboard; the chosen section is not remembered.
+// The area opens on the dashboard, or on the section its address names ("?section=products",
+// the POS screen's empty-catalogue hint); the chosen section is not remembered.
 import { useEffect, useState } from 'preact/hooks';
 import { CatalogueScreen } from '../admin/catalogue/CatalogueScreen';
 import { ReportsView } from '../admin/reports/ReportsView';
@@ -38,9 +39,14 @@ const SCREENS: Record<SectionId, SectionScreen> = {
   'balance-sheet': BalanceSheetScreen,
 };
 
+function sectionFromAddress(): SectionId {
+  const asked = new URLSearchParams(location.search).get('section');
+  return SECTIONS.find((s) => s.id === asked)?.id ?? 'dashboard';
+}
+
 export default function AccountsPage() {
   const [symbol, setSymbol] = useState<string | null>(null);
-  const [current, setCurrent] = useState<SectionId>('dashboard');
+  const [current, setCurrent] = useState<SectionId>(sectionFromAddress);
 
   useEffect(() => {
     // Let the spinner paint before the synchronous seeding runs.

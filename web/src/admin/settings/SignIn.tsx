@@ -1,8 +1,9 @@
 // The sign-in card in front of the Settings panel, and the forced "Set a Secure Password"
 // dialog shown while the default credentials are in use.
 import { createPortal } from 'preact/compat';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { Lock, TriangleAlert } from 'lucide-preact';
+import { useFocusTrap } from '../../shell/focusTrap';
 import { SecretInput } from './fields';
 import { setInitialAdminCredentials, verifyAdminLogin } from './api';
 
@@ -94,16 +95,7 @@ export function SetSecurePasswordDialog({ onDone }: { onDone: () => void }) {
   const panel = useRef<HTMLDivElement>(null);
 
   // The panel behind cannot be reached: focus starts here and Tab stays inside.
-  useEffect(() => {
-    panel.current?.querySelector<HTMLInputElement>('input')?.focus();
-    const trap = (e: FocusEvent) => {
-      if (panel.current && !panel.current.contains(e.target as Node)) {
-        panel.current.querySelector<HTMLInputElement>('input')?.focus();
-      }
-    };
-    document.addEventListener('focusin', trap);
-    return () => document.removeEventListener('focusin', trap);
-  }, []);
+  useFocusTrap(panel);
 
   const save = () => {
     if (busy) return;
@@ -118,7 +110,7 @@ export function SetSecurePasswordDialog({ onDone }: { onDone: () => void }) {
 
   return createPortal(
     <div class="st-modal__backdrop">
-      <div ref={panel} class="st-modal" role="dialog" aria-modal="true" aria-labelledby="st-secure-title">
+      <div ref={panel} class="st-modal" role="dialog" aria-modal="true" aria-labelledby="st-secure-title" tabIndex={-1}>
         <div class="st-modal__icon" aria-hidden="true">
           <TriangleAlert size={26} />
         </div>

@@ -2,6 +2,8 @@
 // tools and close button, and a scrolling body.
 import type { ComponentChildren } from 'preact';
 import { X } from 'lucide-preact';
+import { useRef } from 'preact/hooks';
+import { useFocusTrap } from '../../shell/focusTrap';
 import '../print/print.css';
 import './history.css';
 
@@ -15,14 +17,16 @@ export function ListDialog({ label, kind, heading, tools, closeLabel, onClose, f
   footer?: ComponentChildren;
   children: ComponentChildren;
 }) {
+  const panel = useRef<HTMLDivElement>(null);
+  useFocusTrap(panel);
   return (
     <div class={`qv-list-overlay qv-list-overlay--${kind}`} onMouseDown={(e) => { if (e.target === e.currentTarget) onClose(); }}>
-      <div class={`qv-list qv-${kind}`} role="dialog" aria-modal="true" aria-label={label}>
+      <div ref={panel} class={`qv-list qv-${kind}`} role="dialog" aria-modal="true" aria-label={label} tabIndex={-1}>
         <header class="qv-list__head">
           <div>{heading}</div>
           <div class="qv-list__tools">
             {tools}
-            <button type="button" class="qv-print__icon-btn" aria-label={closeLabel} onClick={onClose}>
+            <button type="button" class="qv-print__icon-btn" data-dialog-close aria-label={closeLabel} onClick={onClose}>
               <X size={18} />
             </button>
           </div>

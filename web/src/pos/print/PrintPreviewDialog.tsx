@@ -2,6 +2,7 @@
 // hidden frame. It stays open after printing and closes only by its own controls.
 import { FileText, Printer, ReceiptText, X } from 'lucide-preact';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useFocusTrap } from '../../shell/focusTrap';
 import { paperFormats, type PaperId } from './papers';
 import { printHtml } from './printFrame';
 import './print.css';
@@ -18,14 +19,20 @@ export interface PrintPreviewProps {
   defaultPaper?: PaperId;
   closeHint?: string;
   onClose(): void;
+  /** Told when the document is sent to the printer. */
+  onPrint?(): void;
 }
 
-export function PrintPreviewDialog({ title, build, defaultPaper = 'thermal', closeHint, onClose }: PrintPreviewProps) {
+export function PrintPreviewDialog({ title, build, defaultPaper = 'thermal', closeHint, onClose, onPrint }: PrintPreviewProps) {
   const papers = paperFormats();
   const [paperId, setPaperId] = useState<PaperId>(defaultPaper);
   const paper = papers.find((p) => p.id === paperId) ?? papers[0];
   const html = useMemo(() => build(paper.id), [build, paper.id]);
   const frame = useRef<HTMLIFrameElement>(null);
+  const panel = useRef<HTMLDivElement>(null);
+  const printNow = useRef<HTMLButtonElement>(null);
+  // Escape is not a way out: the preview closes only by its own buttons.
+  useFocusTrap(panel, { initialFocus: printNow });
 
   useEffect(() => {
     const doc = frame.current?.contentDocument;
@@ -39,10 +46,10 @@ export function PrintPreviewDialog({ title, build, defaultPaper = 'thermal', clo
   const width = PX_PER_MM * paper.widthMm;
   return (
     <div class="qv-print-overlay">
-      <div class="qv-print" role="dialog" aria-modal="true" aria-label={title}>
+      <div ref={panel} class="qv-print" role="dialog" aria-modal="true" aria-label={title} tabIndex={-1}>
         <header class="qv-print__head">
           <h2><Printer size={18} aria-hidden="true" /> {title}</h2>
-          <button type="button" class="qv-print__icon-btn" title="Close (print later)" aria-label="Close preview" onClick={onClose}>
+          <button type="button" class="qv-print__icon-btn" data-dialog-close title="Close (print later)" aria-label="Close preview" onClick={onClose}>
             <X size={18} />
           </button>
         </header>
@@ -81,7 +88,7 @@ export function PrintPreviewDialog({ title, build, defaultPaper = 'thermal', clo
           {closeHint && <p class="qv-print__hint">{closeHint}</p>}
           <div class="qv-print__buttons">
             <button type="button" class="qv-btn qv-btn--ghost" onClick={onClose}>Close (Print Later)</button>
-            <button type="button" class="qv-btn qv-btn--primary" onClick={() => printHtml(html, paper)}>
+            <button ref={printNow} type="button" class="qv-btn qv-btn--primary" onClick={() => { printHtml(html, paper); onPrint?.(); }}>
               <Printer size={15} aria-hidden="true" /> Print Now
             </button>
           </div>

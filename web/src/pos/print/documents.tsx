@@ -34,8 +34,8 @@ export function buildDocument(source: DocumentSource, paper: PaperId): BuiltDocu
 }
 
 /** The preview of a sale ("Invoice — …") or a booking ("Booking Receipt — …"), on thermal paper first. */
-export function DocumentPreview({ source, onClose }: { source: DocumentSource; onClose(): void }) {
+export function DocumentPreview({ source, onClose, onPrint }: { source: DocumentSource; onClose(): void; onPrint?(): void }) {
   const build = useCallback((paper: PaperId) => buildDocument(source, paper).html, [source]);
   const title = useMemo(() => buildDocument(source, 'thermal').title, [source]);
-  return <PrintPreviewDialog title={title} build={build} closeHint={CLOSE_HINT} onClose={onClose} />;
+  return <PrintPreviewDialog title={title} build={build} closeHint={CLOSE_HINT} onClose={onClose} onPrint={onPrint} />;
 }

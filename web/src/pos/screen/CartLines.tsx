@@ -1,5 +1,6 @@
 // The cart's lines with their inline price and quantity editors. Lines are memoised so a
 // change to one line (or to the catalogue) repaints only that line.
+import type { RefObject } from 'preact';
 import { memo } from 'preact/compat';
 import { useEffect, useRef } from 'preact/hooks';
 import { TrashIcon } from './icons';
@@ -25,16 +26,26 @@ export function CartLines({ lines, symbol, editor, actions }: {
   editor: LineEditor;
   actions: LineActions;
 }) {
+  // A line that goes away with the focus on it (its "−" or remove button, a quantity of 0)
+  // leaves the focus in the cart: on the next line's quantity, or on the empty cart.
+  const list = useRef<HTMLElement>(null);
+  const count = useRef(lines.length);
+  useEffect(() => {
+    const fewer = lines.length < count.current;
+    count.current = lines.length;
+    if (!fewer || !list.current || !focusLost()) return;
+    (list.current.querySelector<HTMLElement>('.pos-line__count') ?? list.current).focus();
+  }, [lines.length]);
   if (lines.length === 0) {
     return (
-      <div class="pos-cart__empty">
+      <div ref={list as RefObject<HTMLDivElement>} class="pos-cart__empty" tabIndex={-1}>
         <p>Cart is empty</p>
         <p class="pos-muted">Click any product or service to add it</p>
       </div>
     );
   }
   return (
-    <ul class="pos-lines" aria-label="Cart lines">
+    <ul ref={list as RefObject<HTMLUListElement>} class="pos-lines" aria-label="Cart lines">
       {lines.map((line) => (
         <Line
           key={line.id}
@@ -55,6 +66,15 @@ const Line = memo(function Line({ line, symbol, editing, actions }: {
   actions: LineActions;
 }) {
   const custom = line.price_overridden === true;
+  // When an edit ends by Enter or Escape, its field is gone: focus goes back to its button.
+  const priceButton = useRef<HTMLButtonElement>(null);
+  const countButton = useRef<HTMLButtonElement>(null);
+  const edited = useRef<'price' | 'quantity' | null>(null);
+  useEffect(() => {
+    const was = edited.current;
+    edited.current = editing?.field ?? null;
+    if (was && !editing && focusLost()) (was === 'price' ? priceButton : countButton).current?.focus();
+  }, [editing?.field]);
   return (
     <li class="pos-line" data-line={line.id}>
       <span class="pos-line__icon" aria-hidden="true">{line.icon}</span>
@@ -70,9 +90,11 @@ const Line = memo(function Line({ line, symbol, editing, actions }: {
           />
         ) : (
           <button
+            ref={priceButton}
             type="button"
             class={`pos-line__price${custom ? ' is-custom' : ''}`}
             title="Click to set a custom price for this sale"
+            aria-label={`Custom price for ${line.name}: ${money(symbol, line.price)}${custom ? ' (custom)' : ''}`}
             onClick={() => actions.startEdit(line.id, 'price', String(line.price))}
           >
             {money(symbol, line.price)}
@@ -98,9 +120,11 @@ const Line = memo(function Line({ line, symbol, editing, actions }: {
           />
         ) : (
           <button
+            ref={countButton}
             type="button"
             class="pos-line__count"
             title="Click to set quantity"
+            aria-label={`Quantity of ${line.name}: ${quantityText(line.quantity)}`}
             onClick={() =>
               actions.startEdit(line.id, 'quantity', quantityText(line.quantity, 2))}
           >
@@ -129,6 +153,11 @@ const Line = memo(function Line({ line, symbol, editing, actions }: {
     </li>
   );
 });
+
+/** Focus fell to the page body (its element was taken away). */
+function focusLost(): boolean {
+  return document.activeElement === null || document.activeElement === document.body;
+}
 
 function EditField({ label, min, step, text, actions }: {
   label: string;

@@ -1,8 +1,9 @@
 // The catalogue pane: search, grid/list switch, the Products and Services sections.
 // Tiles are memoised on (item, quantity in cart), so a click repaints one tile, not 500.
 import { memo } from 'preact/compat';
-import { useMemo } from 'preact/hooks';
+import { useEffect, useMemo, useRef } from 'preact/hooks';
 import type { JSX } from 'preact';
+import { Link } from '../../shell/router';
 import { BoxIcon, GridIcon, ListIcon, SearchIcon, WrenchIcon } from './icons';
 import { money, quantityText } from './format';
 import { filterCatalogue, stockState, type CatalogueItem, type LineKind } from './engine';
@@ -31,14 +32,19 @@ const VIEW_BUTTONS = [['grid', 'Grid view', GridIcon], ['list', 'List view', Lis
 export function Catalogue(props: CatalogueProps) {
   const { showProducts, showServices, viewMode } = props;
   const both = showProducts && showServices;
+  // The cashier starts typing at once: the search has focus when the screen opens.
+  const search = useRef<HTMLInputElement>(null);
+  useEffect(() => search.current?.focus(), []);
   return (
     <div class="pos-catalogue">
       <div class="pos-catalogue__tools">
         <label class="pos-search">
           <SearchIcon size={16} />
           <input
+            ref={search}
             type="search"
             placeholder="Search by name or SKU..."
+            aria-label="Search products and services by name or SKU"
             value={props.searchText}
             onInput={(e) => props.onSearch(e.currentTarget.value)}
           />
@@ -90,8 +96,8 @@ function Section({ title, kind, items, appliedSearch, viewMode, symbol, inCart, 
     body = (
       <p class="pos-section__empty">
         {kind === 'product'
-          ? 'No products yet — add them in Admin → Products'
-          : 'No services yet — add them in Admin → Services'}
+          ? <Link href="/accounts/?section=products">No products yet — add them in Admin → Products</Link>
+          : <Link href="/accounts/?section=services">No services yet — add them in Admin → Services</Link>}
       </p>
     );
   } else if (shown.length === 0) {

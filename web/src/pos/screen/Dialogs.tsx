@@ -1,23 +1,27 @@
 // The billing dialogs: quantity, booking and the print confirmation after a checkout.
 // Escape is handled once by the screen (it knows which dialog is on top).
-import type { ComponentChildren } from 'preact';
+import type { ComponentChildren, RefObject } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
+import { useFocusTrap } from '../../shell/focusTrap';
 import { CheckIcon, CloseIcon, PrinterIcon } from './icons';
 import { money, plainNumber } from './format';
 import type { CatalogueItem } from './engine';
 
-function Modal({ label, children, onBackdrop, class: cls = '' }: {
+function Modal({ label, children, onBackdrop, initialFocus, class: cls = '' }: {
   label: string;
   children: ComponentChildren;
   onBackdrop?: () => void;
+  initialFocus?: RefObject<HTMLElement>;
   class?: string;
 }) {
+  const panel = useRef<HTMLDivElement>(null);
+  useFocusTrap(panel, { initialFocus });
   return (
     <div
       class="pos-overlay"
       onMouseDown={(e) => { if (e.target === e.currentTarget) onBackdrop?.(); }}
     >
-      <div class={`pos-dialog ${cls}`} role="dialog" aria-modal="true" aria-label={label}>
+      <div ref={panel} class={`pos-dialog ${cls}`} role="dialog" aria-modal="true" aria-label={label} tabIndex={-1}>
         {children}
       </div>
     </div>
@@ -94,14 +98,15 @@ export interface BookingDialogProps {
 
 export function BookingDialog(props: BookingDialogProps) {
   const nameField = useRef<HTMLInputElement>(null);
-  useEffect(() => { nameField.current?.focus(); }, []);
+  // The preset name is selected, so typing replaces it.
+  useEffect(() => { nameField.current?.select(); }, []);
   const title = props.updating ? 'Update Booking' : 'Save as Booking';
   const qty = props.totalQuantity;
   return (
-    <Modal label={title} onBackdrop={props.onClose}>
+    <Modal label={title} onBackdrop={props.onClose} initialFocus={nameField}>
       <header class="pos-dialog__head">
         <h2>{title}</h2>
-        <button type="button" class="pos-icon-btn" aria-label="Close" onClick={props.onClose}>
+        <button type="button" class="pos-icon-btn" data-dialog-close aria-label="Close" onClick={props.onClose}>
           <CloseIcon size={18} />
         </button>
       </header>
@@ -113,6 +118,12 @@ export function BookingDialog(props: BookingDialogProps) {
           placeholder="e.g. Table 5, John Doe, Pending payment"
           value={props.name}
           onInput={(e) => props.onName(e.currentTarget.value)}
+          onKeyDown={(e) => {
+            if (e.key === 'Enter') {
+              e.preventDefault();
+              props.onSave(false);
+            }
+          }}
         />
       </label>
       <label class="pos-field">
@@ -155,9 +166,8 @@ export function PrintConfirmDialog({ invoiceNumber, onSkip, onPreview }: {
   onPreview(): void;
 }) {
   const preview = useRef<HTMLButtonElement>(null);
-  useEffect(() => { preview.current?.focus(); }, []);
   return (
-    <Modal label="Invoice Saved" class="pos-dialog--small pos-confirm">
+    <Modal label="Invoice Saved" class="pos-dialog--small pos-confirm" initialFocus={preview}>
       <div class="pos-check" aria-hidden="true"><CheckIcon size={30} /></div>
       <h2>Invoice Saved</h2>
       <p class="pos-mono pos-confirm__number">{invoiceNumber}</p>

@@ -14,6 +14,7 @@ import type { Booking, CartState, CatalogueItem, Customer, LineKind, PosRecords,
 import { BookingsDialog, HistoryDialog } from '../history';
 import { DocumentPreview, type DocumentSource } from '../print';
 import { DayCloseDialog } from '../returns/DayCloseDialog';
+import { isDialogOpen } from '../../shell/focusTrap';
 import './pos_screen.css';
 
 const SEARCH_DELAY_MS = 150;
@@ -45,7 +46,8 @@ export function PosScreen() {
   const editorRef = useRef(editor);
   editorRef.current = editor;
   const [cartPanelOpen, setCartPanelOpen] = useState(false);
-  const [notice, setNotice] = useState<PosTransaction | null>(null);
+  // The sale the success notice is about, and whether it has been sent to the printer.
+  const [notice, setNotice] = useState<{ sale: PosTransaction; printed: boolean } | null>(null);
   const [printConfirm, setPrintConfirm] = useState<PosTransaction | null>(null);
   const [bookingDialog, setBookingDialog] = useState<BookingDialogState>(null);
   const [preview, setPreview] = useState<PreviewTarget | null>(null);
@@ -136,6 +138,7 @@ export function PosScreen() {
 
   // ---- checkout ----
   const busyRef = useRef(false);
+  const lastSale = useRef<PosTransaction | null>(null);
   const showMessage = (text: string) => {
     setMessage(text);
     setCustomerOpen(true);
@@ -167,8 +170,9 @@ export function PosScreen() {
       setCustomerOpen(false);
       setSuggestionsOpen(false);
       setEditor(null);
-      setNotice(outcome.sale);
+      setNotice({ sale: outcome.sale, printed: false });
       setPrintConfirm(outcome.sale);
+      lastSale.current = outcome.sale;
       reload();
     } catch (error) {
       setCart(start);
@@ -234,7 +238,9 @@ export function PosScreen() {
     setMessage('');
   };
 
-  // ---- keyboard: F2 anywhere; Escape closes the top dialog only ----
+  // ---- keyboard: F2 anywhere but in a dialog; Escape closes the top dialog only ----
+  // F2 waits while any dialog is open: a sale recorded behind one would have its confirmation
+  // hidden underneath it.
   const keyState = useRef({ checkout, preview, qtyDialog, saleDetailOpen, bookingDialog, bookingsOpen, historyOpen, cartPanelOpen });
   keyState.current = { checkout, preview, qtyDialog, saleDetailOpen, bookingDialog, bookingsOpen, historyOpen, cartPanelOpen };
   useEffect(() => {
@@ -242,7 +248,7 @@ export function PosScreen() {
       const s = keyState.current;
       if (e.key === 'F2') {
         e.preventDefault();
-        void s.checkout();
+        if (!isDialogOpen()) void s.checkout();
       } else if (e.key === 'Escape' && !s.preview) {
         if (s.qtyDialog) setQtyDialog(null);
         else if (s.saleDetailOpen) setSaleDetailOpen(false);
@@ -356,7 +362,7 @@ export function PosScreen() {
           {notice && (
             <p class="pos-notice" role="status">
               <span class="pos-check pos-check--small"><CheckIcon size={14} /></span>
-              Invoice {notice.invoice_number} saved &amp; printed
+              Invoice {notice.sale.invoice_number} {notice.printed ? 'saved & printed' : 'saved'}
             </p>
           )}
         </div>
@@ -451,7 +457,18 @@ export function PosScreen() {
           onPrint={(closeId, openingFloat) => setPreview({ kind: 'day_report', closeId, openingFloat })}
         />
       )}
-      {preview && <DocumentPreview source={preview} onClose={() => setPreview(null)} />}
+      {preview && (
+        <DocumentPreview
+          source={preview}
+          onClose={() => setPreview(null)}
+          onPrint={() => {
+            // Printing the sale just recorded says so in the notice, shown afresh.
+            if (preview.kind === 'sale' && preview.sale.id === lastSale.current?.id) {
+              setNotice({ sale: lastSale.current, printed: true });
+            }
+          }}
+        />
+      )}
     </div>
   );
 }
