@@ -34,7 +34,7 @@ function AppBar() {
   useEffect(() => setTitle(readHeaderTitle()), []);
   return (
     <>
-      <Link href={HOME_PATH} class="qv-header__brand" aria-label={title}>
+      <Link href={HOME_PATH} class="qv-header__brand">
         <span class="qv-brand-mark" aria-hidden="true">{DEFAULT_HEADER_TITLE.charAt(0)}</span>
         <span class="qv-header__name" data-testid="header-title">{title}</span>
       </Link>

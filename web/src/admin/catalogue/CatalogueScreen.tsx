@@ -202,31 +202,20 @@ function Row({ row, products, onEdit, onDelete }: RowProps) {
       </div>
       <span class={`cat-row__price${products ? '' : ' cat-row__price--accent'}`}>{row.price}</span>
       <div class="cat-row__actions">
-        {products ? (
-          <>
-            <button type="button" class="cat-icon-btn" title="Edit" aria-label={`Edit ${row.name}`} onClick={onEdit}>
-              <Pencil size={15} aria-hidden="true" />
-            </button>
-            <button
-              type="button"
-              class="cat-icon-btn cat-icon-btn--danger"
-              title="Delete"
-              aria-label={`Delete ${row.name}`}
-              onClick={onDelete}
-            >
-              <Trash2 size={15} aria-hidden="true" />
-            </button>
-          </>
-        ) : (
-          <>
-            <button type="button" class="cat-icon-btn" data-testid="edit-service" onClick={onEdit}>
-              <Pencil size={15} aria-hidden="true" />
-            </button>
-            <button type="button" class="cat-icon-btn cat-icon-btn--danger" data-testid="delete-service" onClick={onDelete}>
-              <Trash2 size={15} aria-hidden="true" />
-            </button>
-          </>
-        )}
+        <button type="button" class="cat-icon-btn" title={products ? 'Edit' : undefined} aria-label={`Edit ${row.name}`}
+          data-testid={products ? undefined : 'edit-service'} onClick={onEdit}>
+          <Pencil size={15} aria-hidden="true" />
+        </button>
+        <button
+          type="button"
+          class="cat-icon-btn cat-icon-btn--danger"
+          title={products ? 'Delete' : undefined}
+          aria-label={`Delete ${row.name}`}
+          data-testid={products ? undefined : 'delete-service'}
+          onClick={onDelete}
+        >
+          <Trash2 size={15} aria-hidden="true" />
+        </button>
       </div>
     </li>
   );

@@ -71,7 +71,7 @@ export function PrintPreviewDialog({ title, build, defaultPaper = 'thermal', clo
           ))}
         </div>
         <p class="qv-print__note">Preview is approximate — actual output respects your printer driver.</p>
-        <div class="qv-print__stage">
+        <div class="qv-print__stage" tabIndex={0} role="region" aria-label="Document preview">
           <div
             class="qv-print__sheet"
             style={{ width: `${width}px`, minHeight: `${PX_PER_MM * Math.min(paper.heightMm, 300)}px` }}

@@ -94,7 +94,7 @@ const Line = memo(function Line({ line, symbol, editing, actions }: {
             type="button"
             class={`pos-line__price${custom ? ' is-custom' : ''}`}
             title="Click to set a custom price for this sale"
-            aria-label={`Custom price for ${line.name}: ${money(symbol, line.price)}${custom ? ' (custom)' : ''}`}
+            aria-label={`Custom price for ${line.name}: ${money(symbol, line.price)}${custom ? ' *' : ''}`}
             onClick={() => actions.startEdit(line.id, 'price', String(line.price))}
           >
             {money(symbol, line.price)}
