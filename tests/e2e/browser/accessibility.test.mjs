@@ -85,8 +85,20 @@ async function posStates(theme, found) {
     await page.locator('.qv-card').first().click();
     await page.locator('.qv-detail').waitFor();
     found.push(...await audit(page, 'pos sale detail', theme));
+    await page.getByRole('button', { name: 'Return Items' }).click();
+    await page.getByTestId('return-dialog').waitFor();
+    found.push(...await audit(page, 'pos return items', theme));
+    await page.keyboard.press('Escape');
+    await page.getByTestId('return-dialog').waitFor({ state: 'detached' });
     await page.keyboard.press('Escape');
     await page.keyboard.press('Escape');
+    await dialog(page, 'Transaction History').waitFor({ state: 'detached' });
+
+    await page.getByRole('button', { name: 'Close Day' }).click();
+    await page.getByTestId('day-close-dialog').waitFor();
+    found.push(...await audit(page, 'pos close day', theme));
+    await page.keyboard.press('Escape');
+    await page.getByTestId('day-close-dialog').waitFor({ state: 'detached' });
 
     await page.getByRole('button', { name: /^Bookings/ }).click();
     await dialog(page, 'Saved Bookings').waitFor();
