@@ -66,16 +66,21 @@ const json::object* findById(const json::array& list, std::string_view id) {
 }
 
 CatalogueRow rowOf(const json::object& item) {
-  return {textOf(item, "sku"), textOf(item, "name"), pos::numberOf(item.if_contains("price")).value_or(0),
-          textOf(item, "icon"), textOf(item, "description")};
+  CatalogueRow row{textOf(item, "sku"), textOf(item, "name"),
+                   pos::numberOf(item.if_contains("price")).value_or(0), textOf(item, "icon"),
+                   textOf(item, "description"), std::nullopt};
+  if (item.contains("hsn")) row.hsn = textOf(item, "hsn");
+  return row;
 }
 
 json::object rowJson(const CatalogueRow& row) {
-  return {{"name", row.name},
-          {"sku", row.sku},
-          {"price", pos::jsonNumber(row.price)},
-          {"icon", row.icon},
-          {"description", row.description}};
+  json::object o{{"name", row.name},
+                 {"sku", row.sku},
+                 {"price", pos::jsonNumber(row.price)},
+                 {"icon", row.icon},
+                 {"description", row.description}};
+  if (row.hsn) o["hsn"] = *row.hsn;  // a file without the column leaves stored codes alone
+  return o;
 }
 
 CatalogueRow rowFromJson(const json::value& v) {
@@ -123,6 +128,9 @@ json::object editorRecord(const json::object& form, CatalogueKind kind,
                       {"icon", icon},
                       {"description", std::string(trimText(textOf(form, "description")))}};
   if (const auto rate = typedOptional(form, "tax_rate")) record["tax_rate"] = pos::jsonNumber(*rate);
+  // The HSN/SAC code: kept when typed; emptying the field clears a stored code.
+  const std::string hsn(trimText(textOf(form, "hsn")));
+  if (!hsn.empty() || (stored != nullptr && stored->contains("hsn"))) record["hsn"] = hsn;
   if (kind == CatalogueKind::Services) return record;
   if (!flagOf(form, "track_stock")) {
     record["track_stock"] = false;
@@ -206,8 +214,10 @@ json::object catalogueScreen(pos::PosStore& store, CatalogueKind kind) {
   const std::string nouns = noun + "s";
   std::string title = nouns;
   title[0] = static_cast<char>(title[0] - 'a' + 'A');
+  const pos::TaxSettings tax = store.getTaxSettings();
   return {{"symbol", symbol},
-          {"globalRate", exporting::numberText(store.getTaxSettings().rate)},
+          {"globalRate", exporting::numberText(tax.rate)},
+          {"gstSplit", tax.gst_split},
           {"title", title},
           {"subtitle", plural(rows.size(), noun) + (products ? " · inventory + finance tracking"
                                                              : " · posted to Service Income (Direct Incomes)")},

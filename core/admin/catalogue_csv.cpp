@@ -18,9 +18,10 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kHeaderLine = "SKU,Name,Price,Icon,Description";
 
 // Column order of the header line, which is also the fixed order of a file without one.
-enum Column : std::size_t { kSku, kName, kPrice, kIcon, kDescription, kColumnCount };
+enum Column : std::size_t { kSku, kName, kPrice, kIcon, kDescription, kHsn, kColumnCount };
 constexpr std::array<std::string_view, kColumnCount> kColumnNames = {"sku", "name", "price",
-                                                                     "icon", "description"};
+                                                                     "icon", "description", "hsn/sac"};
+constexpr std::string_view kHsnHeader = ",HSN/SAC";
 constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
 
 bool isJsWhiteSpace(uint32_t c) {
@@ -126,7 +127,8 @@ bool readHeader(std::string_view line, std::array<std::size_t, kColumnCount>& co
   splitFields(
       line, kNoColumn - 1, [](std::size_t) { return true; },
       [&](std::size_t index, std::string field) {
-        const std::string name = asciiLower(trimText(field));
+        std::string name = asciiLower(trimText(field));
+        if (name == "hsn" || name == "sac") name = kColumnNames[kHsn];
         for (std::size_t col = 0; col < kColumnCount; ++col) {
           if (name == kColumnNames[col]) {
             isHeader = true;
@@ -204,7 +206,7 @@ ImportPreview parseCatalogueCsv(std::string_view text, const std::vector<Existin
   if (hasHeader && (columns[kName] == kNoColumn || columns[kPrice] == kNoColumn)) {
     return singleError("Header must contain 'Name' and 'Price' columns.");
   }
-  if (!hasHeader) columns = {kSku, kName, kPrice, kIcon, kDescription};
+  if (!hasHeader) columns = {kSku, kName, kPrice, kIcon, kDescription, kNoColumn};
   std::size_t lastIndex = 0;
   for (const std::size_t col : columns) {
     if (col != kNoColumn) lastIndex = std::max(lastIndex, col);
@@ -237,7 +239,8 @@ ImportPreview parseCatalogueCsv(std::string_view text, const std::vector<Existin
     const auto text = [&](Column col) {
       return std::string(trimText(exporting::withoutFormulaGuard(trimText(cells[col]))));
     };
-    CatalogueRow parsed{text(kSku), text(kName), 0, text(kIcon), text(kDescription)};
+    CatalogueRow parsed{text(kSku), text(kName), 0, text(kIcon), text(kDescription), std::nullopt};
+    if (columns[kHsn] != kNoColumn) parsed.hsn = text(kHsn);
     if (parsed.icon.empty()) parsed.icon = defaultIcon(kind);
     if (parsed.name.empty()) {
       addError(preview, "Row " + number + ": missing name");
@@ -253,6 +256,7 @@ ImportPreview parseCatalogueCsv(std::string_view text, const std::vector<Existin
     if (match != idBySku.end()) {
       preview.toUpdate.push_back({match->second, std::move(parsed)});
     } else {
+      if (parsed.hsn && parsed.hsn->empty()) parsed.hsn.reset();  // a new item without a code
       preview.toAdd.push_back(std::move(parsed));
     }
   }
@@ -274,8 +278,11 @@ std::string quoteCsvField(std::string_view field) {
 }
 
 std::string catalogueCsv(const std::vector<CatalogueRow>& rows, CatalogueKind kind) {
+  const bool withHsn = std::any_of(rows.begin(), rows.end(),
+                                   [](const CatalogueRow& r) { return r.hsn && !r.hsn->empty(); });
   std::string out(kByteOrderMark);
   out += kHeaderLine;
+  if (withHsn) out += kHsnHeader;
   for (const CatalogueRow& row : rows) {
     out += "\r\n";
     // Text cells never start a spreadsheet formula; the price is a number.
@@ -285,6 +292,7 @@ std::string catalogueCsv(const std::vector<CatalogueRow>& rows, CatalogueKind ki
     out += text(row.sku) + ',' + text(row.name) + ',' +
            quoteCsvField(pos::formatAmount(row.price, "")) + ',' +
            text(row.icon.empty() ? defaultIcon(kind) : row.icon) + ',' + text(row.description);
+    if (withHsn) out += ',' + text(row.hsn.value_or(""));
   }
   return out;
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,13 +23,16 @@ std::string_view catalogueNoun(CatalogueKind kind);
 // 📦 for products, 🛠️ for services.
 std::string_view defaultIcon(CatalogueKind kind);
 
-// The five columns of a catalogue CSV row.
+// The columns of a catalogue CSV row. The HSN/SAC column is optional: a file without it leaves
+// `hsn` unset (an import then keeps the codes already stored); an export writes the column only
+// when some item has a code, so a catalogue without codes exports as it always did.
 struct CatalogueRow {
   std::string sku;
   std::string name;
   double price = 0;
   std::string icon;
   std::string description;
+  std::optional<std::string> hsn;
 };
 
 struct CatalogueUpdate {

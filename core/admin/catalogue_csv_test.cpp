@@ -190,6 +190,42 @@ TEST(CatalogueExport, FormulaTextIsGuardedAndReimportsUnchanged) {
             "add |-5 off|12.5|📦|'kept\n");
 }
 
+// The HSN/SAC column is optional both ways: exported only when an item has a code, read by
+// its header name in any position, and absent (not empty) when a file has no such column.
+TEST(CatalogueHsn, OptionalColumnOnExportAndImport) {
+  const std::vector<CatalogueRow> withCodes = {{"T", "Tea", 10, "☕", "", "0902"},
+                                               {"", "Vada", 12.5, "🍘", "", std::nullopt}};
+  const std::string csv = catalogueCsv(withCodes, CatalogueKind::Products);
+  EXPECT_EQ(csv, "\xEF\xBB\xBFSKU,Name,Price,Icon,Description,HSN/SAC\r\nT,Tea,10.00,☕,,0902\r\n"
+                 ",Vada,12.50,🍘,,");
+  const std::vector<CatalogueRow> noCodes = {{"T", "Tea", 10, "☕", "", ""}};
+  EXPECT_EQ(catalogueCsv(noCodes, CatalogueKind::Products),
+            "\xEF\xBB\xBFSKU,Name,Price,Icon,Description\r\nT,Tea,10.00,☕,");
+
+  const struct {
+    const char* what;
+    const char* csv;
+    std::vector<std::optional<std::string>> codes;  // toAdd then toUpdate
+  } cases[] = {
+      {"the export reads back", csv.c_str(), {std::nullopt, "0902"}},
+      {"an old file without the column", "SKU,Name,Price,Icon,Description\nT,Tea,10,,\nN,Vada,5,,",
+       {std::nullopt, std::nullopt}},
+      {"a file without a header has no code column", "N,Vada,5,,,9963\nT,Tea,10,,,0902",
+       {std::nullopt, std::nullopt}},
+      {"column by name anywhere, HSN or SAC", "hsn,Name,Price,SKU\n 9963 ,Vada,5,N\n,Tea,10,T",
+       {"9963", ""}},
+      {"SAC heading", "Name,SAC,Price,SKU\nCut,998311,5,N", {"998311"}},
+  };
+  for (const auto& c : cases) {
+    const ImportPreview p = parseCatalogueCsv(c.csv, {{"id-t", "t"}}, CatalogueKind::Products);
+    EXPECT_EQ(p.errorCount, 0u) << c.what;
+    std::vector<std::optional<std::string>> codes;
+    for (const auto& r : p.toAdd) codes.push_back(r.hsn);
+    for (const auto& u : p.toUpdate) codes.push_back(u.patch.hsn);
+    EXPECT_EQ(codes, c.codes) << c.what;
+  }
+}
+
 TEST(CatalogueText, TrimsLikeTheBrowser) {
   EXPECT_EQ(trimText("\xEF\xBB\xBF\t a b \u2028\r\n"), "a b");
   EXPECT_EQ(trimText("\xFF x \xC3"), "\xFF x \xC3");  // malformed bytes are not space

@@ -306,6 +306,34 @@ TEST(CatalogueImportApply, ReplaceWithOnlyUpdatesDropsEverythingElseAndGivesNewI
   EXPECT_EQ(text(only), R"({"name":"Cut deluxe","sku":"C","price":20,"icon":"🛠️","description":""})");
 }
 
+TEST(CatalogueHsn, EditorExportAndImportKeepTheCode) {
+  Shop shop;
+  ASSERT_TRUE(shop.save(newProductForm({{"sku", "TEA"}, {"hsn", " 0902 "}})).at("ok").as_bool());
+  ASSERT_TRUE(shop.save(newProductForm({{"name", "Vada"}})).at("ok").as_bool());
+  EXPECT_EQ(text(shop.product(0).at("hsn")), R"("0902")");
+  EXPECT_FALSE(shop.product(1).contains("hsn"));  // no code, no member
+
+  const std::string csv(exportCatalogue(shop.store, CatalogueKind::Products).at("text").as_string());
+  EXPECT_NE(csv.find("Description,HSN/SAC\r\nTEA,Tea,10.00,📦,,0902\r\n,Vada,10.00,📦,"), std::string::npos) << csv;
+
+  // A file without the column merges without touching the stored code; one with it sets it.
+  const auto import = [&](const char* file) {
+    const json::object preview = previewCatalogueImport(
+        shop.store, CatalogueKind::Products, json::object{{"size", 40}, {"text", file}});
+    return applyCatalogueImport(shop.store, CatalogueKind::Products, "merge", preview);
+  };
+  ASSERT_TRUE(import("SKU,Name,Price\nTEA,Tea,11").at("ok").as_bool());
+  EXPECT_EQ(text(shop.product(0).at("hsn")), R"("0902")");
+  ASSERT_TRUE(import("SKU,Name,Price,HSN/SAC\nTEA,Tea,11,09024020").at("ok").as_bool());
+  EXPECT_EQ(text(shop.product(0).at("hsn")), R"("09024020")");
+
+  // Emptying the editor's field clears a stored code.
+  json::object edit = newProductForm({{"sku", "TEA"}, {"hsn", ""}});
+  edit["id"] = shop.product(0).at("id");
+  ASSERT_TRUE(shop.save(edit).at("ok").as_bool());
+  EXPECT_EQ(text(shop.product(0).at("hsn")), R"("")");
+}
+
 TEST(CatalogueImportPreview, SizeLimitAndReadFailuresNeedNoText) {
   Shop shop;
   const auto preview = [&](json::object args) {

@@ -53,7 +53,7 @@ bool settingsSectionFrom(std::string_view text, SettingsSection& section) {
   static constexpr std::pair<std::string_view, SettingsSection> kNames[] = {
       {"business", SettingsSection::Business}, {"visibility", SettingsSection::Visibility},
       {"backup", SettingsSection::Backup},     {"receipt", SettingsSection::Receipt},
-      {"numbering", SettingsSection::Numbering}};
+      {"numbering", SettingsSection::Numbering}, {"tax", SettingsSection::Tax}};
   for (const auto& [name, value] : kNames) {
     if (text == name) {
       section = value;
@@ -63,8 +63,35 @@ bool settingsSectionFrom(std::string_view text, SettingsSection& section) {
   return false;
 }
 
+std::string invoiceNumberWarning(std::string_view preview) {
+  const bool plain = std::all_of(preview.begin(), preview.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '/';
+  });
+  std::string warning;
+  if (preview.size() > 16) {
+    warning = "Longer than 16 characters (" + std::to_string(preview.size()) +
+              "): a GST tax invoice number may have at most 16.";
+  }
+  if (!plain) {
+    if (!warning.empty()) warning += " ";
+    warning += "Only letters, digits, \"-\" and \"/\" may appear in a GST tax invoice number.";
+  }
+  return warning;
+}
+
 SettingsSave saveSettingsSection(pos::PosStore& store, SettingsSection section,
                                  const json::object& copy) {
+  json::object checked = copy;
+  if (section == SettingsSection::Tax && copy.contains("rate")) {
+    const json::value& rate = copy.at("rate");
+    const std::optional<double> value =
+        rate.is_string() ? pos::readDecimal(rate.get_string()) : pos::numberOf(&rate);
+    if (!value || !std::isfinite(*value) || *value < 0 || *value > 100) {
+      return {false, {}, {}, std::string(kTaxRateRefusal)};
+    }
+    checked["rate"] = pos::jsonNumber(*value);
+  }
   storage::WriteBatch batch(store.records());
   SettingsSave out;
   switch (section) {
@@ -86,6 +113,11 @@ SettingsSave saveSettingsSection(pos::PosStore& store, SettingsSection section,
       (void)store.saveInvoiceConfig(copy);
       out.record = store.getInvoiceConfigJson();
       out.message = "Invoice numbering saved";
+      break;
+    case SettingsSection::Tax:
+      (void)store.saveTaxSettings(checked);
+      out.record = store.getTaxSettingsJson();
+      out.message = "Tax settings saved";
       break;
   }
   if (!batch.commit().ok) {

@@ -32,7 +32,7 @@ std::optional<std::string> imageSizeRefusal(ImageField field, double bytes);
 
 // The panel's save buttons. The three settings-copy buttons store the same record and differ
 // only in their message.
-enum class SettingsSection { Business, Visibility, Backup, Receipt, Numbering };
+enum class SettingsSection { Business, Visibility, Backup, Receipt, Numbering, Tax };
 bool settingsSectionFrom(std::string_view text, SettingsSection& section);
 
 struct SettingsSave {
@@ -43,7 +43,15 @@ struct SettingsSave {
 };
 
 // Lays `copy` over the stored record of the section (as the record's own save does) and
-// reports whether storage kept it.
+// reports whether storage kept it. The tax copy's `rate` may arrive as typed text; a rate that
+// is not a number from 0 to 100 is refused and nothing is stored.
+inline constexpr std::string_view kTaxRateRefusal = "Tax rate must be a number from 0 to 100.";
+
+// "Preview: " warnings of the numbering card: a number longer than 16 characters, or one
+// holding characters other than letters, digits, "-" and "/", cannot be a tax invoice's
+// serial number. Empty when the preview is fine.
+std::string invoiceNumberWarning(std::string_view preview);
+
 SettingsSave saveSettingsSection(pos::PosStore& store, SettingsSection section,
                                  const boost::json::object& copy);
 

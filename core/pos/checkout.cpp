@@ -5,6 +5,7 @@
 
 #include "core/accounting/posting.h"
 #include "core/pos/bill.h"
+#include "core/pos/gst.h"
 #include "core/platform/calendar.h"
 #include "core/pos/moments.h"
 #include "core/pos/returns.h"
@@ -24,12 +25,25 @@ std::string trimmed(std::string_view s) {
   return std::string(s);
 }
 
-CustomerDetails trimmedCustomer(const CustomerDetails& typed) {
+// The customer as kept on a sale or booking; the buyer's GSTIN and state only while the GST
+// split is on (the counter asks for them only then), and only when given.
+CustomerDetails trimmedCustomer(const CustomerDetails& typed, const TaxSettings& tax) {
   CustomerDetails c;
   c.name = trimmed(typed.name);
   c.phone = trimmed(typed.phone);
   c.address = trimmed(typed.address);
+  if (tax.gst_split) {
+    if (const std::string g = gst::normalGstin(gst::buyerGstin(typed)); !g.empty()) c.extra["gstin"] = g;
+    if (const std::string s = gst::buyerState(typed); !s.empty()) c.extra["state"] = s;
+  }
   return c;
+}
+
+// The refusal of a buyer GSTIN that cannot be one, or empty.
+std::string buyerGstinMessage(const CustomerDetails& typed, const TaxSettings& tax) {
+  const std::string g = gst::buyerGstin(typed);
+  if (!tax.gst_split || g.empty() || gst::isWellFormedGstin(g)) return {};
+  return "Buyer GSTIN is not valid: 15 letters and digits, beginning with the state code.";
 }
 
 // The missing-details message, or empty when both phone and name are given.
@@ -143,10 +157,18 @@ CheckoutOutcome Checkout::completeSale(CartState cart) {
     }
   }
 
+  const TaxSettings tax = pos_.getTaxSettings();
+  outcome.message = buyerGstinMessage(cart.customer, tax);
+  if (!outcome.message.empty()) {
+    outcome.event = CheckoutEvent::NeedsCustomer;
+    outcome.openCustomerSection = true;
+    outcome.cart = std::move(cart);
+    return outcome;
+  }
+
   auto& clock = pos_.services().clock;
   const int64_t moment = clock.nowMillis();
   const auto local = clock.toLocal(moment);
-  const TaxSettings tax = pos_.getTaxSettings();
   const BillTotals bill = computeBill(cart.lines, &tax, cart.discountValue, cart.discountMode);
   const RecordedPayment payment = recordedPayment(cart.payLater, cart.receivedText, bill.total);
   const InvoiceConfig invoiceConfig = pos_.getInvoiceConfig();
@@ -171,7 +193,7 @@ CheckoutOutcome Checkout::completeSale(CartState cart) {
   sale.payment_mode = cart.payLater ? "Pay Later" : cart.paymentMode;
   sale.pay_later = cart.payLater;
   sale.notes = unlessEmpty(trimmed(cart.narration));
-  sale.customer = trimmedCustomer(cart.customer);
+  sale.customer = trimmedCustomer(cart.customer, tax);
   sale.currency = app.currency.empty() ? "INR" : app.currency;
   sale.currency_symbol = app.currency_symbol.empty() ? "₹" : app.currency_symbol;
 
@@ -222,7 +244,8 @@ CheckoutOutcome Checkout::completeSale(CartState cart) {
   {
     storage::WriteBatch batch(pos_.records());
     if (!trimmed(cart.customer.name).empty() || !trimmed(cart.customer.phone).empty()) {
-      pos_.upsertCustomer(cart.customer.name, cart.customer.phone, cart.customer.address);
+      pos_.upsertCustomer(cart.customer.name, cart.customer.phone, cart.customer.address,
+                          sale.customer.extra);
     }
     (void)batch.commit();  // failures are logged by the record store
   }
@@ -272,7 +295,7 @@ CheckoutOutcome Checkout::saveCartAsBooking(CartState cart, std::string_view dia
   const std::string name = trimmed(dialogName);
   fields.name = name.empty() ? "Booking " + (localText.empty() ? localNowText() : localText) : name;
   fields.items = cart.lines;
-  fields.customer = trimmedCustomer(cart.customer);
+  fields.customer = trimmedCustomer(cart.customer, tax);
   fields.payment_mode = cart.payLater ? "Pay Later" : cart.paymentMode;
   fields.received = readDecimal(cart.receivedText).value_or(0);
   if (bill.discount > 0) {

@@ -356,5 +356,69 @@ TEST_F(CheckoutTest, LoadingABookingAfterAnEditTakesANewNumber) {
   EXPECT_EQ(store.getTransactions().size(), 2u);
 }
 
+// ---- GST at the counter ----
+
+struct GstCheckoutTest : CheckoutTest {
+  void enableTax(bool split) {
+    store.saveTaxSettings(parse(split ? R"({"enabled":true,"rate":18,"gst_split":true})"
+                                      : R"({"enabled":true,"rate":18})").as_object());
+  }
+  CartState buyerCart(std::string gstin, std::string state) {
+    CartState c = cart();
+    if (!gstin.empty()) c.customer.extra["gstin"] = gstin;
+    if (!state.empty()) c.customer.extra["state"] = state;
+    return c;
+  }
+};
+
+TEST_F(GstCheckoutTest, BuyerDetailsAreKeptOnlyWhileTheSplitIsOn) {
+  enableTax(false);
+  CheckoutOutcome out = checkout.completeSale(buyerCart("27AAACB1234C1ZX", "27"));
+  ASSERT_EQ(out.event, CheckoutEvent::SaleRecorded);
+  EXPECT_TRUE(out.sale->customer.extra.empty());
+  EXPECT_FALSE(store.listJson(keys::kCustomers)[0].as_object().contains("gstin"));
+
+  enableTax(true);
+  out = checkout.completeSale(buyerCart(" 27aaacb1234c1zx ", "27"));
+  ASSERT_EQ(out.event, CheckoutEvent::SaleRecorded);
+  EXPECT_EQ(out.sale->customer.extra.at("gstin"), "27AAACB1234C1ZX");
+  EXPECT_EQ(out.sale->customer.extra.at("state"), "27");
+  const auto& customer = store.listJson(keys::kCustomers)[0].as_object();
+  EXPECT_EQ(customer.at("gstin"), "27AAACB1234C1ZX");
+  EXPECT_EQ(customer.at("state"), "27");
+
+  // A later sale without them leaves the customer's stored details alone.
+  out = checkout.completeSale(buyerCart("", ""));
+  ASSERT_EQ(out.event, CheckoutEvent::SaleRecorded);
+  EXPECT_EQ(store.listJson(keys::kCustomers)[0].as_object().at("gstin"), "27AAACB1234C1ZX");
+}
+
+TEST_F(GstCheckoutTest, AMalformedBuyerGstinIsRefusedBeforeAnythingIsStored) {
+  enableTax(true);
+  const CheckoutOutcome out = checkout.completeSale(buyerCart("27-123", ""));
+  EXPECT_EQ(out.event, CheckoutEvent::NeedsCustomer);
+  EXPECT_TRUE(out.openCustomerSection);
+  EXPECT_NE(out.message.find("Buyer GSTIN"), std::string::npos);
+  EXPECT_TRUE(store.getTransactions().empty());
+  EXPECT_EQ(out.cart.customer.extra.at("gstin"), "27-123");  // kept for correcting
+}
+
+TEST_F(GstCheckoutTest, TheSalesTaxIsPostedToGstOutput) {
+  for (const bool split : {false, true}) {
+    enableTax(split);
+    const CheckoutOutcome out = checkout.completeSale(buyerCart("", split ? "27" : ""));
+    ASSERT_EQ(out.event, CheckoutEvent::SaleRecorded);
+    EXPECT_EQ(out.sale->tax_amount, 35.28);  // 18 % of 196
+    double gstOutput = 0;
+    for (const auto& v : book.getVouchers()) {
+      if (v.source_ref != out.sale->id) continue;
+      for (const auto& e : v.entries) {
+        if (e.ledger_id == "led-gst-output") gstOutput += e.type == accounting::CREDIT ? e.amount : -e.amount;
+      }
+    }
+    EXPECT_EQ(gstOutput, out.sale->tax_amount) << split;
+  }
+}
+
 }  // namespace
 }  // namespace qv::pos

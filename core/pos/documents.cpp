@@ -96,7 +96,7 @@ std::string upperAscii(std::string_view s) {
 
 }  // namespace
 
-PageDocument saleDocument(const PosTransaction& t, const TaxSettings& tax) {
+PageDocument saleDocument(const PosTransaction& t, const TaxSettings& tax, const ReceiptConfig* config) {
   PageDocument d;
   d.doc_title = "TAX INVOICE";
   d.doc_number = t.invoice_number;
@@ -118,6 +118,7 @@ PageDocument saleDocument(const PosTransaction& t, const TaxSettings& tax) {
   d.currency = t.currency;
   d.currency_symbol = t.currency_symbol;
   if (d.payment->payLater) d.banner = DocumentBanner{"PAY LATER \u00B7 UNPAID", "#b00"};
+  if (config != nullptr) d.gst = gst::splitSale(t, tax, *config);
   return d;
 }
 
@@ -301,13 +302,34 @@ void thermalParty(Html& h, const std::string& delivery, const CustomerDetails& c
   h.raw("<div class=\"dash\"></div>");
 }
 
-void thermalItems(Html& h, const std::vector<SaleLine>& items, std::string_view symbol) {
+// The rate of a central or state half: 18 → "9", 5 → "2.5".
+std::string halfRate(double rate) { return exporting::numberText(rate / 2); }
+
+// The tax rows of a split, per rate: "CGST (9%)" and "SGST (9%)", or "IGST (18%)".
+template <class Row>
+void splitTaxRows(const gst::Split& split, Row row) {
+  for (const gst::TaxRow& r : split.byRate) {
+    if (r.rate == 0 && r.tax == 0) continue;
+    if (split.interState) {
+      row("IGST (" + exporting::numberText(r.rate) + "%)", r.integrated);
+    } else {
+      row("CGST (" + halfRate(r.rate) + "%)", r.central);
+      row("SGST (" + halfRate(r.rate) + "%)", r.state);
+    }
+  }
+}
+
+void thermalItems(Html& h, const std::vector<SaleLine>& items, std::string_view symbol,
+                  bool withHsn = false) {
   h.raw("<table><thead><tr><th>Item</th><th class=\"q\">Qty</th><th class=\"n\">Price</th>"
         "<th class=\"n\">Amt</th></tr></thead><tbody>");
   for (const auto& line : items) {
     h.raw("<tr><td>");
     itemName(h, line);
     if (!line.sku.empty()) h.raw("<br><span class=\"sku\">SKU: ").text(line.sku).raw("</span>");
+    if (const std::string hsn = withHsn ? gst::hsnOf(line) : ""; !hsn.empty()) {
+      h.raw("<br><span class=\"sku\">HSN/SAC: ").text(hsn).raw("</span>");
+    }
     h.raw("</td><td class=\"q\">").text(formatQuantity(line.quantity));
     h.raw("</td><td class=\"n\">").text(formatAmount(line.price, symbol));
     h.raw("</td><td class=\"n\">").text(formatAmount(line.price * line.quantity, symbol));
@@ -340,19 +362,30 @@ void thermalClose(Html& h, const std::string& notes, const ReceiptConfig& c) {
 
 }  // namespace
 
-std::string buildThermalInvoice(const PosTransaction& t, const ReceiptConfig& c, std::string_view logo) {
+std::string buildThermalInvoice(const PosTransaction& t, const ReceiptConfig& c, std::string_view logo,
+                                const gst::Split* split) {
   Html h;
   const std::string& symbol = t.currency_symbol;
   thermalTop(h, {c.header, c.header, false}, c, logo);
   h.raw("<div class=\"row\"><span>Invoice#</span><span><b>").text(t.invoice_number).raw("</b></span></div>");
   row(h, "Date", t.date);
   row(h, "Time", t.time);
+  if (split != nullptr) {
+    if (!split->buyerGstin.empty()) row(h, "Buyer GSTIN", split->buyerGstin);
+    row(h, "Place of Supply", gst::placeText(split->placeOfSupply), false, true);
+  }
   thermalParty(h, t.delivery_date.value_or(""), t.customer);
-  thermalItems(h, t.items, symbol);
+  thermalItems(h, t.items, symbol, split != nullptr);
   const double discount = t.discount_amount.value_or(0);
   row(h, "Subtotal", formatAmount(t.subtotal + discount, symbol));
   thermalDiscount(h, discount, t.discount_reason.value_or(""), symbol);
-  if (t.tax_enabled) row(h, "Tax (" + exporting::numberText(t.tax_rate) + "%)", formatAmount(t.tax_amount, symbol));
+  if (split != nullptr) {
+    splitTaxRows(*split, [&](const std::string& label, double amount) {
+      row(h, label, formatAmount(amount, symbol));
+    });
+  } else if (t.tax_enabled) {
+    row(h, "Tax (" + exporting::numberText(t.tax_rate) + "%)", formatAmount(t.tax_amount, symbol));
+  }
   thermalTotal(h, "TOTAL", t.total, symbol, t.currency);
   if (isPayLater(t)) {
     h.raw("<div class=\"paylater\">PAY LATER \u00B7 UNPAID</div>");
@@ -450,6 +483,7 @@ constexpr std::string_view kPageCss =
     ".totals td{padding:2px 6px}.totals td:last-child{text-align:right}"
     ".totals .grand td{font-size:13pt;font-weight:900;border-top:2px solid #000;padding-top:4px}"
     ".words{font-size:9pt;font-style:italic;text-align:right;color:#444;margin-top:4px}"
+
     ".custom{font-size:8pt;color:#b06a00;text-align:right}"
     ".note{font-size:9pt;background:#fff8e1;border-left:3px solid #fcc419;padding:6px 8px;margin-top:8px}"
     ".foot{display:flex;justify-content:space-between;align-items:flex-end;gap:12px;margin-top:18px}"
@@ -459,6 +493,13 @@ constexpr std::string_view kPageCss =
     ".sign-img{display:block;max-height:46px;max-width:55mm;margin:0 auto}"
     ".sign-blank{height:36px}"
     ".sign-cap{min-width:48mm;border-top:1px solid #000;font-size:9pt;font-weight:bold}";
+
+// Only a document with the GST split carries these, so every other document stays as it was.
+constexpr std::string_view kGstCss =
+    "<style>table.gst{width:100%;border-collapse:collapse;margin-top:8px;font-size:8.5pt}"
+    ".gst th{font-weight:bold;background:#f5f5f5;border-bottom:1px solid #000;padding:2px 6px;text-align:left}"
+    ".gst td{border-bottom:1px solid #e3e3e3;padding:2px 6px}.gst .num{text-align:right;white-space:nowrap}"
+    ".gst .sum td{font-weight:bold;border-top:1px solid #000}</style>";
 
 void pageRules(Html& h, bool a4) {
   // The paper's own margins are zero; the body carries the inner margins.
@@ -486,6 +527,34 @@ void totalsRow(Html& h, std::string_view label, std::string_view value, bool gra
   h.raw(grand ? "<tr class=\"grand\"><td>" : "<tr><td>").text(label).raw("</td><td>").text(value).raw("</td></tr>");
 }
 
+// The summary a tax invoice closes with: taxable value and each tax per HSN/SAC code and rate.
+void taxSummary(Html& h, const gst::Split& split, std::string_view symbol) {
+  const auto cells = [&](const gst::TaxRow& r, std::string_view first, std::string_view rate) {
+    h.raw("<td>").text(first).raw("</td><td class=\"num\">").text(rate).raw("</td><td class=\"num\">")
+        .text(formatAmount(r.taxable, symbol)).raw("</td>");
+    const auto amount = [&](double v) { h.raw("<td class=\"num\">").text(formatAmount(v, symbol)).raw("</td>"); };
+    if (split.interState) {
+      amount(r.integrated);
+    } else {
+      amount(r.central);
+      amount(r.state);
+    }
+    amount(r.tax);
+  };
+  h.raw("<table class=\"gst\"><thead><tr><th>HSN/SAC</th><th class=\"num\">Rate</th>"
+        "<th class=\"num\">Taxable Value</th>");
+  h.raw(split.interState ? "<th class=\"num\">IGST</th>" : "<th class=\"num\">CGST</th><th class=\"num\">SGST</th>");
+  h.raw("<th class=\"num\">Total Tax</th></tr></thead><tbody>");
+  for (const gst::TaxRow& r : split.rows) {
+    h.raw("<tr>");
+    cells(r, r.hsn.empty() ? "\u2014" : r.hsn, exporting::numberText(r.rate) + "%");
+    h.raw("</tr>");
+  }
+  h.raw("<tr class=\"sum\">");
+  cells(split.total, "Total", "");
+  h.raw("</tr></tbody></table>");
+}
+
 }  // namespace
 
 std::string buildPageDocument(const PageDocument& d, const ReceiptConfig& c, std::string_view paperId,
@@ -494,6 +563,7 @@ std::string buildPageDocument(const PageDocument& d, const ReceiptConfig& c, std
   const std::string& symbol = d.currency_symbol;
   head(h, d.doc_title + " " + d.doc_number, kPageCss);
   pageRules(h, paperId == "A4");
+  if (d.gst) h.raw(kGstCss);
 
   // Header band: business on the left, the document's identity on the right.
   h.raw("<div class=\"head\"><div class=\"brand\">");
@@ -518,13 +588,18 @@ std::string buildPageDocument(const PageDocument& d, const ReceiptConfig& c, std
       .text(d.customer.name.empty() ? "\u2014" : d.customer.name).raw("</div>");
   if (!d.customer.phone.empty()) h.raw("<div>Ph: ").text(d.customer.phone).raw("</div>");
   if (!d.customer.address.empty()) h.raw("<div>").text(d.customer.address).raw("</div>");
+  if (d.gst) {
+    if (!d.gst->buyerGstin.empty()) h.raw("<div>GSTIN: ").text(d.gst->buyerGstin).raw("</div>");
+    h.raw("<div>Place of Supply: ").text(gst::placeText(d.gst->placeOfSupply)).raw("</div>");
+  }
   h.raw("</div>");
   if (d.payment) paymentBlock(h, *d.payment, symbol);
   h.raw("</div>");
 
   // Items.
-  h.raw("<table class=\"items\"><thead><tr><th class=\"pos\">#</th><th>Item</th><th>SKU</th>"
-        "<th class=\"qty\">Qty</th><th class=\"num\">Unit Price</th><th class=\"num\">Amount</th>"
+  h.raw("<table class=\"items\"><thead><tr><th class=\"pos\">#</th><th>Item</th>");
+  if (d.gst) h.raw("<th>HSN/SAC</th>");
+  h.raw("<th>SKU</th><th class=\"qty\">Qty</th><th class=\"num\">Unit Price</th><th class=\"num\">Amount</th>"
         "</tr></thead><tbody>");
   bool customPrice = false;
   int position = 0;
@@ -532,6 +607,10 @@ std::string buildPageDocument(const PageDocument& d, const ReceiptConfig& c, std
     h.raw("<tr><td class=\"pos\">").text(std::to_string(++position)).raw("</td><td>");
     itemName(h, line);
     if (!line.description.empty()) h.raw("<div class=\"desc\">").text(line.description).raw("</div>");
+    if (d.gst) {
+      const std::string hsn = gst::hsnOf(line);
+      h.raw("</td><td class=\"sku\">").text(hsn.empty() ? "\u2014" : hsn);
+    }
     h.raw("</td><td class=\"sku\">").text(line.sku.empty() ? "\u2014" : line.sku);
     h.raw("</td><td class=\"qty\">").text(formatQuantity(line.quantity));
     h.raw("</td><td class=\"num\">").text(formatAmount(line.price, symbol));
@@ -550,11 +629,16 @@ std::string buildPageDocument(const PageDocument& d, const ReceiptConfig& c, std
     totalsRow(h, d.discount_reason.empty() ? "Discount" : "Discount (" + d.discount_reason + ")",
               "-" + formatAmount(d.discount_amount, symbol));
   }
-  if (d.tax_enabled && d.tax_amount > 0) {
+  if (d.gst) {
+    splitTaxRows(*d.gst, [&](const std::string& label, double amount) {
+      totalsRow(h, label, formatAmount(amount, symbol));
+    });
+  } else if (d.tax_enabled && d.tax_amount > 0) {
     totalsRow(h, d.tax_label + " " + d.tax_rate_label, formatAmount(d.tax_amount, symbol));
   }
   totalsRow(h, d.payment ? (d.payment->refund ? "REFUND" : "TOTAL") : "ESTIMATED TOTAL", formatAmount(d.total, symbol), true);
   h.raw("</tbody></table>");
+  if (d.gst) taxSummary(h, *d.gst, symbol);
   h.raw("<div class=\"words\"><b>In Words: </b>").text(words(d.total, d.currency)).raw("</div>");
   if (customPrice) h.raw("<div class=\"custom\">* custom price applied</div>");
   if (!d.notes.empty()) h.raw("<div class=\"note\"><b>Note: </b>").text(d.notes).raw("</div>");

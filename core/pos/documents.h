@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/pos/bill.h"
+#include "core/pos/gst.h"
 #include "core/pos/records.h"
 
 namespace qv::pos {
@@ -59,6 +60,9 @@ struct PageDocument {
   std::string currency, currency_symbol;
   std::string footer_text;
   std::optional<DocumentBanner> banner;
+  // A tax invoice under the GST split: HSN/SAC column, the buyer's GSTIN and place of supply,
+  // central/state or integrated tax rows and the summary per code and rate.
+  std::optional<gst::Split> gst;
 };
 
 inline constexpr std::string_view kBookingNote =
@@ -75,7 +79,9 @@ std::string formatDeliveryDate(std::string_view date);              // YYYY-MM-D
 bool isPayLater(const PosTransaction& transaction);
 
 // ---- document views ----
-PageDocument saleDocument(const PosTransaction& transaction, const TaxSettings& tax);
+// With the receipt configuration the document carries the GST split when it applies.
+PageDocument saleDocument(const PosTransaction& transaction, const TaxSettings& tax,
+                          const ReceiptConfig* config = nullptr);
 
 // A booking as printed: its own details, the cart's lines and discount entry, and the bill
 // recomputed over them now.
@@ -92,8 +98,9 @@ PageDocument bookingDocument(const BookingPrint& print, const TaxSettings& tax,
 
 // ---- builders ----
 // `logo` is the application settings' `logo_url` (empty when none).
+// `split`: the sale's GST split (gst::splitSale), printed in place of the single tax row.
 std::string buildThermalInvoice(const PosTransaction& transaction, const ReceiptConfig& config,
-                                std::string_view logo);
+                                std::string_view logo, const gst::Split* split = nullptr);
 std::string buildThermalBookingReceipt(const PageDocument& booking, const ReceiptConfig& config,
                                        std::string_view logo);
 std::string buildThermalCreditNote(const PageDocument& note, const ReceiptConfig& config,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "core/pos/rounding.h"
 
 namespace qv::pos {
@@ -307,6 +310,89 @@ TEST(BookingDocuments, TaxRateLabelUniformInclusiveOrMixed) {
   const auto off = f.document(tax);
   EXPECT_EQ(off.tax_rate_label, "");
   EXPECT_FALSE(has(buildThermalBookingReceipt(off, {}, ""), "GST"));
+}
+
+// ---- the GST split ----
+
+std::string fixtureText(const std::string& name) {
+  std::ifstream in(std::string(QV_TEST_FIXTURES) + "/pos/documents-before-gst/" + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The fixture sales carry HSN codes and buyer details, and the shop a well-formed GSTIN; with
+// the switch off every document is byte for byte what the program printed before the split
+// existed (the files were printed by that program).
+TEST(GstDocuments, WithTheSwitchOffEveryDocumentIsAsBefore) {
+  const auto cases = boost::json::parse(fixtureText("cases.json")).as_object();
+  const ReceiptConfig c = receiptConfigFromJson(cases.at("receipt"));
+  const TaxSettings tax = taxSettingsFromJson(cases.at("tax"));
+  ASSERT_FALSE(tax.gst_split);
+  for (const auto& v : cases.at("sales").as_array()) {
+    const PosTransaction t = transactionFromJson(v);
+    const PageDocument d = saleDocument(t, tax, &c);
+    ASSERT_FALSE(d.gst) << t.id;
+    const std::string thermal = fixtureText(t.id + "-thermal.html");
+    ASSERT_FALSE(thermal.empty()) << t.id;
+    EXPECT_EQ(buildThermalInvoice(t, c, ""), thermal) << t.id;
+    EXPECT_EQ(buildPageDocument(d, c, "A5", ""), fixtureText(t.id + "-A5.html")) << t.id;
+    EXPECT_EQ(buildPageDocument(d, c, "A4", ""), fixtureText(t.id + "-A4.html")) << t.id;
+    if (!t.tax_enabled) {  // the switch on changes nothing for a sale without tax
+      TaxSettings on = tax;
+      on.gst_split = true;
+      EXPECT_FALSE(saleDocument(t, on, &c).gst) << t.id;
+    }
+  }
+}
+
+TEST(GstDocuments, SplitRowsCodesAndSummary) {
+  const auto cases = boost::json::parse(fixtureText("cases.json")).as_object();
+  const ReceiptConfig c = receiptConfigFromJson(cases.at("receipt"));
+  TaxSettings tax = taxSettingsFromJson(cases.at("tax"));
+  tax.gst_split = true;
+  PosTransaction t = transactionFromJson(cases.at("sales").as_array()[0]);  // buyer in state 27
+
+  const auto print = [&](const PosTransaction& sale) {
+    const PageDocument d = saleDocument(sale, tax, &c);
+    EXPECT_TRUE(d.gst);
+    return Printed{buildThermalInvoice(sale, c, "", d.gst ? &*d.gst : nullptr),
+                   buildPageDocument(d, c, "A5", ""), buildPageDocument(d, c, "A4", "")};
+  };
+  // Another state: integrated tax per rate.
+  const Printed other = print(t);
+  for (const auto& html : {other.thermal, other.a5, other.a4}) {
+    EXPECT_TRUE(has(html, "IGST (18%)"));
+    EXPECT_TRUE(has(html, "IGST (5%)"));
+    EXPECT_FALSE(has(html, "CGST"));
+    EXPECT_FALSE(has(html, "GST (18%)</td>"));
+    EXPECT_TRUE(has(html, "27AAACB1234C1ZX"));
+    EXPECT_TRUE(has(html, "27-Maharashtra"));
+    EXPECT_TRUE(has(html, "0902"));
+  }
+  for (const auto& html : {other.a5, other.a4}) {
+    EXPECT_TRUE(has(html, "<th>HSN/SAC</th><th>SKU</th>"));
+    EXPECT_TRUE(has(html, "<th class=\"num\">Taxable Value</th><th class=\"num\">IGST</th>"));
+    EXPECT_TRUE(has(html, "<td>Total</td><td class=\"num\"></td><td class=\"num\">₹170.00</td>"
+                          "<td class=\"num\">₹27.11</td><td class=\"num\">₹27.11</td>"));
+  }
+  EXPECT_TRUE(has(other.thermal, "HSN/SAC: 9985"));
+
+  // The same state: central and state tax at half the rate each.
+  t.customer.extra.erase("gstin");
+  t.customer.extra["state"] = "29";
+  const Printed same = print(t);
+  for (const auto& html : {same.thermal, same.a5, same.a4}) {
+    EXPECT_TRUE(has(html, "CGST (9%)"));
+    EXPECT_TRUE(has(html, "SGST (9%)"));
+    EXPECT_TRUE(has(html, "CGST (2.5%)"));
+    EXPECT_FALSE(has(html, "IGST"));
+    EXPECT_TRUE(has(html, "29-Karnataka"));
+  }
+  EXPECT_TRUE(has(same.a4, "<th class=\"num\">CGST</th><th class=\"num\">SGST</th>"));
+  // Each rate's pair takes its odd paisa on the central side: 12.89 + 12.88 and 0.67 + 0.67.
+  EXPECT_TRUE(has(same.a4, "<td class=\"num\">₹12.89</td><td class=\"num\">₹12.88</td>"));
+  EXPECT_TRUE(has(same.a4, "<td class=\"num\">₹13.56</td><td class=\"num\">₹13.55</td><td class=\"num\">₹27.11</td>"));
 }
 
 }  // namespace

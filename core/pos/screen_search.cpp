@@ -26,6 +26,22 @@ bool contains(std::string_view text, std::string_view part) {
 
 }  // namespace
 
+ScanMatch matchScannedCode(const std::vector<SearchableItem>& items, std::string_view code) {
+  const std::string wanted = lower(trim(code));
+  ScanMatch match;
+  if (wanted.empty()) return match;
+  size_t found = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (lower(trim(items[i].sku)) != wanted) continue;
+    if (found++ == 0) match.position = i;
+  }
+  if (found == 1) return match;
+  match.position.reset();
+  match.message = (found == 0 ? "No item with code " : "More than one item has code ") +
+                  std::string(trim(code));
+  return match;
+}
+
 std::vector<size_t> matchCatalogue(const std::vector<SearchableItem>& items,
                                    std::string_view search) {
   const std::string needle = lower(search);

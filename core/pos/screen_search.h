@@ -2,6 +2,7 @@
 // customers the phone field suggests.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,14 @@ struct SearchableItem {
 // empty search keeps every item.
 std::vector<size_t> matchCatalogue(const std::vector<SearchableItem>& items,
                                    std::string_view search);
+
+// What a scanned code (typed, then Enter) finds: the one item whose SKU equals the trimmed code
+// ignoring letter case, or why there is none to add.
+struct ScanMatch {
+  std::optional<size_t> position;
+  std::string message;  // when no single item matched
+};
+ScanMatch matchScannedCode(const std::vector<SearchableItem>& items, std::string_view code);
 
 struct SuggestibleCustomer {
   std::string name;

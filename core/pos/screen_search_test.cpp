@@ -25,6 +25,30 @@ TEST(ScreenSearch, CatalogueMatchesNameOrSkuIgnoringCase) {
   }
 }
 
+TEST(ScreenSearch, AScannedCodeFindsTheOneItemWithThatSku) {
+  const std::vector<SearchableItem> items = {
+      {"Samosa", "SAM-001"}, {"Tea", "tea-1"}, {"Coffee", ""}, {"Cup", "DUP"}, {"Mug", "dup"}};
+  const struct {
+    const char* code;
+    std::optional<size_t> position;
+    const char* message;
+  } cases[] = {
+      {"SAM-001", 0, ""},
+      {"  sam-001\t", 0, ""},  // trimmed, any letter case
+      {"TEA-1", 1, ""},
+      {"SAM", std::nullopt, "No item with code SAM"},  // a part of a code is not a scan
+      {"Samosa", std::nullopt, "No item with code Samosa"},  // names are not codes
+      {" 999 ", std::nullopt, "No item with code 999"},
+      {"dup", std::nullopt, "More than one item has code dup"},
+      {"   ", std::nullopt, ""},  // nothing typed: nothing to say
+  };
+  for (const auto& c : cases) {
+    const ScanMatch m = matchScannedCode(items, c.code);
+    EXPECT_EQ(m.position, c.position) << c.code;
+    EXPECT_EQ(m.message, c.message) << c.code;
+  }
+}
+
 TEST(ScreenSearch, SuggestionsByNameOrPhoneAtMostFive) {
   std::vector<SuggestibleCustomer> customers = {
       {"Ravi Kumar", "9876543210"}, {"Asha", "9123456780"}, {"ravindra", "9988776655"}};

@@ -92,6 +92,9 @@ AppSettings PosStore::saveAppSettings(const json::object& partial) {
 ReceiptConfig PosStore::saveReceiptConfig(const json::object& partial) {
   return receiptConfigFromJson(saveSettings(keys::kReceiptConfig, getReceiptConfigJson(), partial));
 }
+TaxSettings PosStore::saveTaxSettings(const json::object& partial) {
+  return taxSettingsFromJson(saveSettings(keys::kTaxSettings, getTaxSettingsJson(), partial));
+}
 InvoiceConfig PosStore::saveInvoiceConfig(const json::object& partial) {
   return invoiceConfigFromJson(saveSettings(keys::kInvoiceConfig, getInvoiceConfigJson(), partial));
 }
@@ -305,7 +308,13 @@ std::vector<Customer> PosStore::getCustomers() {
 }
 
 void PosStore::upsertCustomer(const std::string& name, const std::string& phone,
-                              const std::string& address) {
+                              const std::string& address, const json::object& buyerTax) {
+  const auto keepBuyerTax = [&](json::object& customer) {
+    for (const char* member : {"gstin", "state"}) {
+      const json::value* v = buyerTax.if_contains(member);
+      if (v != nullptr && v->is_string() && !v->get_string().empty()) customer[member] = *v;
+    }
+  };
   if (isBlank(name) && isBlank(phone)) return;
   json::array list = listForChange(keys::kCustomers);
   for (auto& element : list) {
@@ -317,6 +326,7 @@ void PosStore::upsertCustomer(const std::string& name, const std::string& phone,
     customer["name"] = name;
     customer["phone"] = phone;
     customer["address"] = address;
+    keepBuyerTax(customer);
     writeList(keys::kCustomers, std::move(list));
     return;
   }
@@ -325,7 +335,9 @@ void PosStore::upsertCustomer(const std::string& name, const std::string& phone,
   added.name = name;
   added.phone = phone;
   added.address = address;
-  list.push_back(toJson(added));
+  json::object record = toJson(added);
+  keepBuyerTax(record);
+  list.push_back(std::move(record));
   writeList(keys::kCustomers, std::move(list));
 }
 

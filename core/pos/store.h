@@ -59,6 +59,7 @@ class PosStore {
   InvoiceConfig saveInvoiceConfig(const boost::json::object& partial);
   boost::json::object getTaxSettingsJson();
   TaxSettings getTaxSettings() { return taxSettingsFromJson(getTaxSettingsJson()); }
+  TaxSettings saveTaxSettings(const boost::json::object& partial);
   // The defaults, as the screens show them before the stored records are read.
   boost::json::object defaultAppSettings() const { return defaultAppSettingsJson(builtAt_); }
 
@@ -94,8 +95,10 @@ class PosStore {
   void deleteBooking(std::string_view id);
 
   std::vector<Customer> getCustomers();
+  // `buyerTax` holds the buyer's "gstin" and "state" when the counter took them; a non-empty
+  // one is kept on the customer record, an empty one leaves the stored value alone.
   void upsertCustomer(const std::string& name, const std::string& phone,
-                      const std::string& address);
+                      const std::string& address, const boost::json::object& buyerTax = {});
 
   // ---- numbering ----
   std::string generateInvoiceNumber();

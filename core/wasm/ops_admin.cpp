@@ -102,10 +102,11 @@ QV_OPERATION(loadSettingsPanel) {
   return json::object{{"settings", store.getAppSettingsJson()},
                       {"receipt", store.getReceiptConfigJson()},
                       {"numbering", store.getInvoiceConfigJson()},
+                      {"tax", store.getTaxSettingsJson()},
                       {"username", credentials().getAdminCredentials().username}};
 }
 
-// {section: business|visibility|backup|receipt|numbering, copy} →
+// {section: business|visibility|backup|receipt|numbering|tax, copy} →
 // {ok, record, message} | {ok:false, reason}
 QV_OPERATION(saveSettingsSection) {
   admin::SettingsSection section;
@@ -116,6 +117,12 @@ QV_OPERATION(saveSettingsSection) {
   const admin::SettingsSave saved = admin::saveSettingsSection(store, section, objectArg(args, "copy"));
   if (!saved.ok) return json::object{{"ok", false}, {"reason", saved.reason}};
   return json::object{{"ok", true}, {"record", saved.record}, {"message", saved.message}};
+}
+
+// {text} → {warning}: the numbering card's note on a preview that cannot be a tax invoice
+// number (empty when it can).
+QV_OPERATION(invoiceNumberWarning) {
+  return json::object{{"warning", admin::invoiceNumberWarning(textArg(args, "text"))}};
 }
 
 // {text} → {minutes}

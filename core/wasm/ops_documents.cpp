@@ -55,10 +55,11 @@ json::value printDocument(const json::value& args) {
 
   if (kind == "sale") {
     const pos::PosTransaction sale = pos::transactionFromJson(field(args, "record"));
+    const pos::PageDocument document = pos::saleDocument(sale, tax, &config);
     return json::object{
         {"title", "Invoice \u2014 " + sale.invoice_number},
-        {"html", thermal ? pos::buildThermalInvoice(sale, config, logo)
-                         : pos::buildPageDocument(pos::saleDocument(sale, tax), config, paper, logo)}};
+        {"html", thermal ? pos::buildThermalInvoice(sale, config, logo, document.gst ? &*document.gst : nullptr)
+                         : pos::buildPageDocument(document, config, paper, logo)}};
   }
   if (kind == "booking") {
     const pos::Booking booking = pos::bookingFromJson(field(args, "record"));

@@ -7,6 +7,7 @@
 #include "core/pos/bill.h"
 #include "core/pos/cart.h"
 #include "core/pos/checkout.h"
+#include "core/pos/gst.h"
 #include "core/pos/numbering.h"
 #include "core/pos/pos_json.h"
 #include "core/pos/store.h"
@@ -92,6 +93,22 @@ QV_OPERATION(saveInvoiceConfig) {
   return pos::toJson(posStore().saveInvoiceConfig(objectArg(args, "config")));
 }
 QV_OPERATION(getTaxSettings) { return posStore().getTaxSettingsJson(); }
+QV_OPERATION(saveTaxSettings) {
+  return pos::toJson(posStore().saveTaxSettings(objectArg(args, "settings")));
+}
+// {gstin} → {place}: "29-Karnataka" for a well-formed GSTIN, null otherwise.
+QV_OPERATION(gstinPlace) {
+  const auto state = pos::gst::gstinState(textArg(args, "gstin"));
+  return json::object{{"place", state ? json::value(pos::gst::placeText(*state)) : json::value(nullptr)}};
+}
+// The states a buyer can be in, for the counter's GST fields: [{code, name}].
+QV_OPERATION(gstStates) {
+  json::array out;
+  for (const pos::gst::State& s : pos::gst::states()) {
+    out.push_back(json::object{{"code", s.code}, {"name", s.name}});
+  }
+  return out;
+}
 // The four defaults the screens show before the stored records are read.
 QV_OPERATION(getPosDefaults) {
   return json::object{{"appSettings", posStore().defaultAppSettings()},

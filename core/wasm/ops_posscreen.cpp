@@ -23,16 +23,30 @@ const json::array& list(const json::value& args, const char* key) {
   return v && v->is_array() ? v->get_array() : kEmpty;
 }
 
-}  // namespace
-
-// {items:[{name,sku}], search} → positions of the kept items
-QV_OPERATION(matchCatalogue) {
+std::vector<pos::SearchableItem> searchable(const json::value& args) {
   std::vector<pos::SearchableItem> items;
   for (const auto& v : list(args, "items")) {
     if (const auto* o = v.if_object()) items.push_back({text(*o, "name"), text(*o, "sku")});
     else items.push_back({});
   }
+  return items;
+}
+
+}  // namespace
+
+// {items:[{name,sku}], search} → positions of the kept items
+QV_OPERATION(matchCatalogue) {
+  const std::vector<pos::SearchableItem> items = searchable(args);
   return positions(pos::matchCatalogue(items, text(args.as_object(), "search")));
+}
+
+// {items:[{name,sku}], code} → {position} (null when none) and {message} when no single item
+QV_OPERATION(matchScannedCode) {
+  const std::vector<pos::SearchableItem> items = searchable(args);
+  const pos::ScanMatch match = pos::matchScannedCode(items, text(args.as_object(), "code"));
+  json::object out{{"position", match.position ? json::value(*match.position) : json::value(nullptr)}};
+  if (!match.message.empty()) out["message"] = match.message;
+  return out;
 }
 
 // {customers:[{name,phone}], name, phone} → positions of the suggested customers

@@ -64,7 +64,7 @@ export async function openPos(app, { viewport, colorScheme, seed = CATALOGUE, th
   }
   if (seed.settings) await core(page, 'saveAppSettings', { settings: seed.settings });
   if (seed.invoiceConfig) await core(page, 'saveInvoiceConfig', { config: seed.invoiceConfig });
-  // No screen edits the tax settings; the record is written as a snapshot restore would.
+  // The tax settings record, written whole (as the Settings tax card's save stores it).
   if (seed.tax) await core(page, 'writeRecord', { key: 'qv_tax_settings', text: JSON.stringify(seed.tax) });
   await page.reload();
   await posReady(page).catch((e) => { throw new Error(`${e.message}\npage errors: ${errors.join('\n')}`); });

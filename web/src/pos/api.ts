@@ -53,6 +53,8 @@ export interface TaxSettings {
   rate: number;
   label: string;
   inclusive: boolean;
+  /** Documents split the tax into CGST/SGST or IGST with HSN/SAC codes. */
+  gst_split?: boolean;
   [extra: string]: unknown;
 }
 
@@ -87,6 +89,15 @@ export interface CustomerDetails {
   name: string;
   phone: string;
   address: string;
+  /** Taken at the counter while the GST split is on. */
+  gstin?: string;
+  /** Two-digit state code; '' or absent for the shop's own state. */
+  state?: string;
+}
+
+export interface GstState {
+  code: string;
+  name: string;
 }
 
 export type LineKind = 'product' | 'service';
@@ -261,6 +272,7 @@ export const getInvoiceConfig = () => callCore<InvoiceConfig>('getInvoiceConfig'
 export const saveInvoiceConfig = (config: Partial<InvoiceConfig>) =>
   callCore<InvoiceConfig>('saveInvoiceConfig', { config });
 export const getTaxSettings = () => callCore<TaxSettings>('getTaxSettings');
+export const gstStates = () => callCore<GstState[]>('gstStates');
 
 // ---- catalogue ----
 

@@ -138,6 +138,7 @@ export function CatalogueScreen({ kind }: { kind: CatalogueKind }) {
           item={editing.item}
           symbol={screen.symbol}
           globalRate={screen.globalRate}
+          gstSplit={screen.gstSplit}
           defaultIcon={screen.defaultIcon}
           onClose={() => setEditing(null)}
           onSaved={(text) => {

@@ -9,7 +9,7 @@ const text = (n: number | undefined) => (n === undefined || n === null ? '' : St
 /** The working copy of an item: a copy of the stored one, or an empty new item. */
 export function formOf(item: CatalogueItem | null, defaultIcon: string): CatalogueForm {
   if (!item) {
-    return { name: '', sku: '', price: '0', icon: defaultIcon, description: '', tax_rate: '',
+    return { name: '', sku: '', price: '0', icon: defaultIcon, description: '', tax_rate: '', hsn: '',
       track_stock: false, qty: null, cost_price: '', low_stock: '' };
   }
   return {
@@ -20,6 +20,7 @@ export function formOf(item: CatalogueItem | null, defaultIcon: string): Catalog
     icon: item.icon ?? '',
     description: item.description ?? '',
     tax_rate: text(item.tax_rate),
+    hsn: typeof item.hsn === 'string' ? item.hsn : '',
     track_stock: item.track_stock === true,
     qty: null,
     cost_price: text(item.cost_price),
@@ -32,12 +33,13 @@ interface ItemDialogProps {
   item: CatalogueItem | null;
   symbol: string;
   globalRate: string;
+  gstSplit: boolean;
   defaultIcon: string;
   onClose: () => void;
   onSaved: (message: string) => void;
 }
 
-export function ItemDialog({ kind, item, symbol, globalRate, defaultIcon, onClose, onSaved }: ItemDialogProps) {
+export function ItemDialog({ kind, item, symbol, globalRate, gstSplit, defaultIcon, onClose, onSaved }: ItemDialogProps) {
   const products = kind === 'products';
   const editing = item !== null;
   const [form, setForm] = useState<CatalogueForm>(() => formOf(item, defaultIcon));
@@ -135,6 +137,19 @@ export function ItemDialog({ kind, item, symbol, globalRate, defaultIcon, onClos
             onInput={(e) => set({ tax_rate: e.currentTarget.value })}
           />
         </Field>
+
+        {/* Asked for while the GST split is on, or while the item already has a code. */}
+        {(gstSplit || typeof item?.hsn === 'string') && (
+          <Field label={products ? 'HSN Code (optional)' : 'SAC Code (optional)'} hint="Printed on GST tax invoices.">
+            <input
+              type="text"
+              class="cat-input mono"
+              placeholder={products ? 'e.g. 0902' : 'e.g. 9963'}
+              value={form.hsn}
+              onInput={(e) => set({ hsn: e.currentTarget.value })}
+            />
+          </Field>
+        )}
 
         {products && (
           <label class="cat-check">

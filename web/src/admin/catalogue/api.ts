@@ -38,6 +38,8 @@ export interface CatalogueRow {
 export interface CatalogueScreenData {
   symbol: string;
   globalRate: string;
+  /** The GST split is on: the editor asks for the HSN/SAC code. */
+  gstSplit: boolean;
   title: string;
   subtitle: string;
   cardTitle: string;
@@ -55,6 +57,8 @@ export interface CatalogueForm {
   icon: string;
   description: string;
   tax_rate: string;
+  /** HSN (goods) or SAC (services) code; '' for none. */
+  hsn: string;
   track_stock: boolean;
   qty: string | null;
   cost_price: string;

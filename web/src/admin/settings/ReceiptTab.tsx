@@ -3,9 +3,9 @@
 // sections staff see. Each card edits a working copy that its own button stores.
 import { useState } from 'preact/hooks';
 import { Save } from 'lucide-preact';
-import type { AppSettings, InvoiceConfig, ReceiptConfig } from '../../pos/api';
+import type { AppSettings, InvoiceConfig, ReceiptConfig, TaxSettings } from '../../pos/api';
 import { Card, Field, Switch, readImage } from './fields';
-import { checkImageSize, formatInvoiceNumber, type SettingsSection } from './api';
+import { checkImageSize, formatInvoiceNumber, gstinPlace, invoiceNumberWarning, type SettingsSection } from './api';
 
 export interface ReceiptTabProps {
   settings: AppSettings;
@@ -14,6 +14,8 @@ export interface ReceiptTabProps {
   setReceipt: (next: ReceiptConfig) => void;
   numbering: InvoiceConfig;
   setNumbering: (next: InvoiceConfig) => void;
+  tax: TaxSettings;
+  setTax: (next: TaxSettings) => void;
   save: (section: SettingsSection) => void;
 }
 
@@ -59,8 +61,49 @@ function ImagePicker({ field, value, alt, onPick, onRemove, hint }: {
   );
 }
 
+/** The tax settings: on or off, rate, label, inclusive prices and the GST split. */
+function TaxCard({ tax, setTax, gstin, save }: {
+  tax: TaxSettings; setTax: (next: TaxSettings) => void; gstin: string; save: () => void;
+}) {
+  const field = <K extends keyof TaxSettings>(key: K, value: TaxSettings[K]) => setTax({ ...tax, [key]: value });
+  const place = tax.gst_split ? gstinPlace(gstin) : null;
+  return (
+    <Card title="Tax Settings" testId="card-tax">
+      <div class="st-switches">
+        <Switch label="Enable tax" checked={!!tax.enabled} onChange={(on) => field('enabled', on)} />
+      </div>
+      <div class="st-grid">
+        <Field label="Tax Rate (%)">
+          {/* Kept as typed; the save reads it and refuses what is not a rate. */}
+          <input class="st-input" type="number" min="0" max="100" step="0.01" value={String(tax.rate ?? '')}
+            onInput={(e) => setTax({ ...tax, rate: e.currentTarget.value as unknown as number })} />
+        </Field>
+        <Field label="Tax Label">
+          <input class="st-input" placeholder="GST" value={typeof tax.label === 'string' ? tax.label : ''}
+            onInput={(e) => field('label', e.currentTarget.value)} />
+        </Field>
+      </div>
+      <div class="st-switches">
+        <Switch label="Prices include tax" checked={!!tax.inclusive} onChange={(on) => field('inclusive', on)} />
+        <Switch label="Show GST split (CGST/SGST/IGST)" checked={!!tax.gst_split} onChange={(on) => field('gst_split', on)} />
+      </div>
+      {tax.gst_split ? (
+        <span class="st-hint" data-testid="gst-state">
+          {place
+            ? `Shop state: ${place} (from the GSTIN). Sales inside it show CGST and SGST, sales to another state IGST; invoices add HSN/SAC codes.`
+            : 'Enter a valid 15-character GSTIN in "GSTIN / TIN" above: until then documents show one tax row.'}
+        </span>
+      ) : null}
+      <div class="st-actions"><SaveButton label="Save Tax Settings" onClick={save} /></div>
+    </Card>
+  );
+}
+
 export function ReceiptTab(p: ReceiptTabProps) {
   const { settings, receipt, numbering } = p;
+  const preview = numbering.template ? formatInvoiceNumber(numbering.template) : '';
+  // A GST tax invoice's number has at most 16 characters; shops without the split see no note.
+  const numberWarning = preview && p.tax.gst_split ? invoiceNumberWarning(preview) : '';
   const setting = <K extends keyof AppSettings>(key: K, value: AppSettings[K]) => p.setSettings({ ...settings, [key]: value });
   const receiptField = <K extends keyof ReceiptConfig>(key: K, value: ReceiptConfig[K]) => p.setReceipt({ ...receipt, [key]: value });
   const text = (value: unknown) => (typeof value === 'string' ? value : '');
@@ -135,6 +178,8 @@ export function ReceiptTab(p: ReceiptTabProps) {
         <div class="st-actions"><SaveButton label="Save Receipt Config" onClick={() => p.save('receipt')} /></div>
       </Card>
 
+      <TaxCard tax={p.tax} setTax={p.setTax} gstin={text(receipt.gstin)} save={() => p.save('tax')} />
+
       <Card title="Invoice Numbering" testId="card-numbering">
         <p class="st-card__subtitle">
           Customize the auto-generated invoice number format. Tokens:{' '}
@@ -145,8 +190,9 @@ export function ReceiptTab(p: ReceiptTabProps) {
             onInput={(e) => p.setNumbering({ ...numbering, template: e.currentTarget.value })} />
         </Field>
         <p class="st-preview" data-testid="numbering-preview">
-          Preview: <code>{numbering.template ? formatInvoiceNumber(numbering.template) : ''}</code>
+          Preview: <code>{preview}</code>
         </p>
+        {numberWarning ? <p class="st-warning" role="status" data-testid="numbering-warning">{numberWarning}</p> : null}
         <div class="st-field">
           <span class="st-field__label">Sequence Reset</span>
           <div class="st-segments" role="radiogroup" aria-label="Sequence Reset">

@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { CircleCheck, Database, Lock, LogOut, Receipt, Send, TriangleAlert, type LucideIcon } from 'lucide-preact';
 import { isDesktopHost } from '../../platform/bridge';
-import type { AppSettings, InvoiceConfig, ReceiptConfig } from '../../pos/api';
+import type { AppSettings, InvoiceConfig, ReceiptConfig, TaxSettings } from '../../pos/api';
 import { ReceiptTab } from './ReceiptTab';
 import { SecurityTab } from './SecurityTab';
 import { MessagingTab } from './MessagingTab';
@@ -23,6 +23,7 @@ export function SettingsPanel({ onLogout }: { onLogout: () => void }) {
   const [settings, setSettings] = useState<AppSettings>(data.settings);
   const [receipt, setReceipt] = useState<ReceiptConfig>(data.receipt);
   const [numbering, setNumbering] = useState<InvoiceConfig>(data.numbering);
+  const [tax, setTax] = useState<TaxSettings>(data.tax);
   // The messaging records are loaded once per sign-in, not on each data load.
   const [messaging] = useState<MessagingChannels>(loadMessagingChannels);
   const [tab, setTab] = useState<TabKey>('receipt');
@@ -42,11 +43,13 @@ export function SettingsPanel({ onLogout }: { onLogout: () => void }) {
     setSettings(next.settings);
     setReceipt(next.receipt);
     setNumbering(next.numbering);
+    setTax(next.tax);
     setGeneration((g) => g + 1);
   };
 
   const save = (section: SettingsSection) => {
-    const copy = section === 'receipt' ? receipt : section === 'numbering' ? numbering : settings;
+    const copy = section === 'receipt' ? receipt : section === 'numbering' ? numbering
+      : section === 'tax' ? tax : settings;
     const result = saveSettingsSection(section, copy);
     if (!result.ok) {
       // The edits stay in the form for another try.
@@ -55,6 +58,7 @@ export function SettingsPanel({ onLogout }: { onLogout: () => void }) {
     }
     if (section === 'receipt') setReceipt(result.record as ReceiptConfig);
     else if (section === 'numbering') setNumbering(result.record as InvoiceConfig);
+    else if (section === 'tax') setTax(result.record as TaxSettings);
     else setSettings(result.record as AppSettings);
     showBadge(result.message);
   };
@@ -102,7 +106,7 @@ export function SettingsPanel({ onLogout }: { onLogout: () => void }) {
       <div class="st-panel__body">
         <div role="tabpanel" hidden={tab !== 'receipt'}>
           <ReceiptTab settings={settings} setSettings={setSettings} receipt={receipt} setReceipt={setReceipt}
-            numbering={numbering} setNumbering={setNumbering} save={save} />
+            numbering={numbering} setNumbering={setNumbering} tax={tax} setTax={setTax} save={save} />
         </div>
         <div role="tabpanel" hidden={tab !== 'messaging'}>
           <MessagingTab loaded={messaging} />

@@ -2,7 +2,7 @@
 // credential forms, the panel's saves and input rules, and the messaging channel records.
 // No operation here hands back a password or its hash.
 import { callCore } from '../../platform/core';
-import type { AppSettings, InvoiceConfig, ReceiptConfig } from '../../pos/api';
+import type { AppSettings, InvoiceConfig, ReceiptConfig, TaxSettings } from '../../pos/api';
 
 export type Refusal = { ok: false; reason: string };
 
@@ -33,6 +33,7 @@ export interface PanelData {
   settings: AppSettings;
   receipt: ReceiptConfig;
   numbering: InvoiceConfig;
+  tax: TaxSettings;
   username: string;
 }
 
@@ -40,11 +41,21 @@ export function loadSettingsPanel(): PanelData {
   return callCore('loadSettingsPanel');
 }
 
-export type SettingsSection = 'business' | 'visibility' | 'backup' | 'receipt' | 'numbering';
+export type SettingsSection = 'business' | 'visibility' | 'backup' | 'receipt' | 'numbering' | 'tax';
 
 export function saveSettingsSection<T>(section: SettingsSection, copy: T):
   { ok: true; record: T; message: string } | Refusal {
   return callCore('saveSettingsSection', { section, copy });
+}
+
+/** The numbering card's note when the preview cannot be a GST tax invoice number; '' when it can. */
+export function invoiceNumberWarning(text: string): string {
+  return callCore<{ warning: string }>('invoiceNumberWarning', { text }).warning;
+}
+
+/** "29-Karnataka" for a well-formed GSTIN; null otherwise. */
+export function gstinPlace(gstin: string): string | null {
+  return callCore<{ place: string | null }>('gstinPlace', { gstin }).place;
 }
 
 export function backupIntervalFromInput(text: string): number {

@@ -21,6 +21,10 @@ export interface CatalogueProps {
   symbol: string;
   inCart: ReadonlyMap<string, number>;
   onSearch(text: string): void;
+  /** Enter in the search field: a scanner's code (or a typed one). */
+  onScan(code: string): void;
+  /** Why the last scan added nothing; '' when it did. */
+  scanMessage: string;
   onViewMode(mode: ViewMode): void;
   onAdd(item: CatalogueItem, kind: LineKind): void;
   onCustomQuantity(item: CatalogueItem, kind: LineKind): void;
@@ -47,6 +51,11 @@ export function Catalogue(props: CatalogueProps) {
             aria-label="Search products and services by name or SKU"
             value={props.searchText}
             onInput={(e) => props.onSearch(e.currentTarget.value)}
+            onKeyDown={(e) => {
+              if (e.key !== 'Enter' || e.isComposing) return;
+              e.preventDefault();
+              props.onScan(e.currentTarget.value);
+            }}
           />
         </label>
         <div class="pos-viewswitch" role="group">
@@ -65,7 +74,9 @@ export function Catalogue(props: CatalogueProps) {
           ))}
         </div>
       </div>
-      <p class="pos-catalogue__hint">{ADD_HINT}</p>
+      {props.scanMessage
+        ? <p class="pos-catalogue__hint pos-scan-message" role="alert">{props.scanMessage}</p>
+        : <p class="pos-catalogue__hint">{ADD_HINT}</p>}
       {!showProducts && !showServices ? (
         <div class="pos-empty">
           <p>All catalog sections are hidden.</p>

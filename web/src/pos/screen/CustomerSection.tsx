@@ -2,6 +2,7 @@
 import { useEffect, useRef } from 'preact/hooks';
 import { AlertIcon, ChevronIcon, UserIcon } from './icons';
 import { customerSuggestions, type Customer, type CustomerForm } from './engine';
+import type { GstState } from '../api';
 
 export interface CustomerSectionProps {
   customer: CustomerForm;
@@ -16,6 +17,12 @@ export interface CustomerSectionProps {
   onAddress(text: string): void;
   onSuggestions(open: boolean): void;
   onChoose(customer: Customer): void;
+  /** The buyer's GSTIN and state, asked for while the GST split is on. */
+  gst?: {
+    states: readonly GstState[];
+    onGstin(text: string): void;
+    onState(code: string): void;
+  };
 }
 
 export function CustomerSection(props: CustomerSectionProps) {
@@ -105,6 +112,30 @@ export function CustomerSection(props: CustomerSectionProps) {
               onInput={(e) => props.onAddress(e.currentTarget.value)}
             />
           </label>
+          {props.gst && (
+            <>
+              <label class="pos-field">
+                <span>Buyer GSTIN (optional)</span>
+                <input
+                  type="text"
+                  autoComplete="off"
+                  maxLength={15}
+                  class={message.startsWith('Buyer GSTIN') ? 'pos-mono has-error' : 'pos-mono'}
+                  value={customer.gstin ?? ''}
+                  onInput={(e) => props.gst?.onGstin(e.currentTarget.value.toUpperCase())}
+                />
+              </label>
+              <label class="pos-field">
+                <span>Buyer State</span>
+                <select value={customer.state ?? ''} onChange={(e) => props.gst?.onState(e.currentTarget.value)}>
+                  <option value="">Same as shop</option>
+                  {props.gst.states.map((s) => (
+                    <option key={s.code} value={s.code}>{`${s.code} - ${s.name}`}</option>
+                  ))}
+                </select>
+              </label>
+            </>
+          )}
           {flagged && (
             <p class="pos-message" role="alert">
               <AlertIcon size={14} />

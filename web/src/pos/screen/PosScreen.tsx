@@ -37,6 +37,7 @@ export function PosScreen() {
 
   const [searchText, setSearchText] = useState('');
   const [appliedSearch, setAppliedSearch] = useState('');
+  const [scanMessage, setScanMessage] = useState('');
   const [viewMode, setViewMode] = useState<ViewMode>('grid');
   const [customerOpen, setCustomerOpen] = useState(false);
   const [suggestionsOpen, setSuggestionsOpen] = useState(false);
@@ -85,6 +86,34 @@ export function PosScreen() {
     const next = engine.addByClick(cartRef.current, item, kind);
     if (next !== cartRef.current) setCart(next);
   }, [setCart]);
+  // A scanner types a code and Enter into the search field: the one item with that SKU goes
+  // into the cart and the field empties for the next scan (it keeps the focus).
+  const onScan = useCallback((code: string) => {
+    if (!records) return;
+    const shown: [CatalogueItem, LineKind][] = [
+      ...(records.settings.show_products !== false ? records.products.map((p) => [p, 'product'] as [CatalogueItem, LineKind]) : []),
+      ...(records.settings.show_services !== false ? records.services.map((s) => [s as CatalogueItem, 'service'] as [CatalogueItem, LineKind]) : []),
+    ];
+    const match = engine.matchScannedCode(shown.map(([item]) => item), code);
+    if (match.position === null) {
+      setScanMessage(match.message ?? '');
+      return;
+    }
+    const [item, kind] = shown[match.position];
+    const next = engine.addByClick(cartRef.current, item, kind);
+    if (next === cartRef.current) {
+      setScanMessage(`Out of stock: ${item.name}`);
+      return;
+    }
+    setCart(next);
+    setScanMessage('');
+    setSearchText('');
+    setAppliedSearch('');
+  }, [records, setCart]);
+  const onSearch = useCallback((text: string) => {
+    setSearchText(text);
+    setScanMessage('');
+  }, []);
   const onCustomQuantity = useCallback((item: CatalogueItem, kind: LineKind) => {
     setQtyDialog({ item, kind, text: '1' });
   }, []);
@@ -305,9 +334,20 @@ export function PosScreen() {
         },
         onAddress: (address) =>
           setCart({ ...cartRef.current, customer: { ...cartRef.current.customer, address } }),
+        gst: records.tax.gst_split === true ? {
+          states: records.gstStates,
+          onGstin: (gstin) => {
+            setCart({ ...cartRef.current, customer: { ...cartRef.current.customer, gstin } });
+            setMessage('');
+          },
+          onState: (state) => setCart({ ...cartRef.current, customer: { ...cartRef.current.customer, state } }),
+        } : undefined,
         onSuggestions: setSuggestionsOpen,
         onChoose: (c: Customer) => {
-          setCart({ ...cartRef.current, customer: { name: c.name, phone: c.phone, address: c.address } });
+          const buyer = records.tax.gst_split === true
+            ? { gstin: typeof c.gstin === 'string' ? c.gstin : '', state: typeof c.state === 'string' ? c.state : '' }
+            : {};
+          setCart({ ...cartRef.current, customer: { name: c.name, phone: c.phone, address: c.address, ...buyer } });
           setSuggestionsOpen(false);
           setMessage('');
         },
@@ -334,7 +374,9 @@ export function PosScreen() {
           viewMode={viewMode}
           symbol={symbol}
           inCart={inCart}
-          onSearch={setSearchText}
+          onSearch={onSearch}
+          onScan={onScan}
+          scanMessage={scanMessage}
           onViewMode={setViewMode}
           onAdd={onAdd}
           onCustomQuantity={onCustomQuantity}

@@ -24,6 +24,7 @@ export interface PosRecords {
   receiptConfig: api.ReceiptConfig;
   tax: TaxSettings;
   invoiceConfig: api.InvoiceConfig;
+  gstStates: api.GstState[];
 }
 
 export function loadRecords(): PosRecords {
@@ -37,6 +38,7 @@ export function loadRecords(): PosRecords {
     receiptConfig: api.getReceiptConfig(),
     tax: api.getTaxSettings(),
     invoiceConfig: api.getInvoiceConfig(),
+    gstStates: api.gstStates(),
   };
 }
 
@@ -62,6 +64,12 @@ export function filterCatalogue<T extends api.Service>(items: T[], search: strin
     items: items.map(({ name, sku }) => ({ name, sku })), search,
   });
   return kept.length === items.length ? items : kept.map((i) => items[i]);
+}
+
+/** What a scanned code finds among the shown items: its position, or the message to show. */
+export function matchScannedCode(items: readonly { name: string; sku: string }[], code: string):
+  { position: number | null; message?: string } {
+  return callCore('matchScannedCode', { items: items.map(({ name, sku }) => ({ name, sku })), code });
 }
 
 export function customerSuggestions(customers: readonly Customer[], name: string, phone: string): Customer[] {
