@@ -217,7 +217,7 @@ json::object catalogueScreen(pos::PosStore& store, CatalogueKind kind) {
   const pos::TaxSettings tax = store.getTaxSettings();
   return {{"symbol", symbol},
           {"globalRate", exporting::numberText(tax.rate)},
-          {"gstSplit", tax.gst_split},
+          {"gstSplit", pos::gst::splitOn(tax)},
           {"title", title},
           {"subtitle", plural(rows.size(), noun) + (products ? " · inventory + finance tracking"
                                                              : " · posted to Service Income (Direct Incomes)")},

@@ -64,5 +64,47 @@ TEST_F(SettingsSaveTest, SaveStorageRefusesIsReportedAndChangesNothing) {
   EXPECT_EQ(store.getReceiptConfigJson().at("shop_name"), "Before");
 }
 
+TEST_F(SettingsSaveTest, TheTaxCopyIsStoredWithItsRateReadAndABadRateRefused) {
+  json::object copy = store.getTaxSettingsJson();
+  copy["enabled"] = true;
+  copy["rate"] = " 12.5 ";  // the field's text
+  copy["gst_split"] = true;
+  SettingsSave saved = saveSettingsSection(store, SettingsSection::Tax, copy);
+  ASSERT_TRUE(saved.ok) << saved.reason;
+  EXPECT_EQ(saved.message, "Tax settings saved");
+  EXPECT_EQ(store.getTaxSettings().rate, 12.5);
+  EXPECT_TRUE(store.getTaxSettings().enabled);
+  EXPECT_EQ(store.getTaxSettingsJson().at("gst_split"), true);
+  EXPECT_EQ(saved.record, store.getTaxSettingsJson());
+
+  for (const json::value bad : {json::value("abc"), json::value(""), json::value(-1), json::value(100.5),
+                                json::value("1e400"), json::value(nullptr)}) {
+    copy["rate"] = bad;
+    copy["label"] = "VAT";
+    saved = saveSettingsSection(store, SettingsSection::Tax, copy);
+    EXPECT_FALSE(saved.ok) << bad;
+    EXPECT_EQ(saved.reason, kTaxRateRefusal) << bad;
+    EXPECT_EQ(store.getTaxSettings().label, "GST") << bad;  // nothing stored
+  }
+  copy["rate"] = 0;  // zero-rated is a rate
+  EXPECT_TRUE(saveSettingsSection(store, SettingsSection::Tax, copy).ok);
+}
+
+TEST(SettingsRules, InvoiceNumberWarningAtSixteenCharactersAndForOtherCharacters) {
+  const struct {
+    const char* preview;
+    const char* warning;
+  } cases[] = {
+      {"261215/INV/0001", ""},
+      {"1234567890ABCDEF", ""},  // exactly 16
+      {"20261215-INV-0001", "Longer than 16 characters (17): a GST tax invoice number may have at most 16."},
+      {"INV_0001", "Only letters, digits, \"-\" and \"/\" may appear in a GST tax invoice number."},
+      {"INV 0001 2026 12 15",
+       "Longer than 16 characters (19): a GST tax invoice number may have at most 16. "
+       "Only letters, digits, \"-\" and \"/\" may appear in a GST tax invoice number."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(invoiceNumberWarning(c.preview), c.warning) << c.preview;
+}
+
 }  // namespace
 }  // namespace qv::admin

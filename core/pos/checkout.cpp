@@ -32,7 +32,7 @@ CustomerDetails trimmedCustomer(const CustomerDetails& typed, const TaxSettings&
   c.name = trimmed(typed.name);
   c.phone = trimmed(typed.phone);
   c.address = trimmed(typed.address);
-  if (tax.gst_split) {
+  if (gst::splitOn(tax)) {
     if (const std::string g = gst::normalGstin(gst::buyerGstin(typed)); !g.empty()) c.extra["gstin"] = g;
     if (const std::string s = gst::buyerState(typed); !s.empty()) c.extra["state"] = s;
   }
@@ -42,7 +42,7 @@ CustomerDetails trimmedCustomer(const CustomerDetails& typed, const TaxSettings&
 // The refusal of a buyer GSTIN that cannot be one, or empty.
 std::string buyerGstinMessage(const CustomerDetails& typed, const TaxSettings& tax) {
   const std::string g = gst::buyerGstin(typed);
-  if (!tax.gst_split || g.empty() || gst::isWellFormedGstin(g)) return {};
+  if (!gst::splitOn(tax) || g.empty() || gst::isWellFormedGstin(g)) return {};
   return "Buyer GSTIN is not valid: 15 letters and digits, beginning with the state code.";
 }
 

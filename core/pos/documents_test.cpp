@@ -328,7 +328,7 @@ TEST(GstDocuments, WithTheSwitchOffEveryDocumentIsAsBefore) {
   const auto cases = boost::json::parse(fixtureText("cases.json")).as_object();
   const ReceiptConfig c = receiptConfigFromJson(cases.at("receipt"));
   const TaxSettings tax = taxSettingsFromJson(cases.at("tax"));
-  ASSERT_FALSE(tax.gst_split);
+  ASSERT_FALSE(gst::splitOn(tax));
   for (const auto& v : cases.at("sales").as_array()) {
     const PosTransaction t = transactionFromJson(v);
     const PageDocument d = saleDocument(t, tax, &c);
@@ -340,7 +340,7 @@ TEST(GstDocuments, WithTheSwitchOffEveryDocumentIsAsBefore) {
     EXPECT_EQ(buildPageDocument(d, c, "A4", ""), fixtureText(t.id + "-A4.html")) << t.id;
     if (!t.tax_enabled) {  // the switch on changes nothing for a sale without tax
       TaxSettings on = tax;
-      on.gst_split = true;
+      gst::setSplit(on, true);
       EXPECT_FALSE(saleDocument(t, on, &c).gst) << t.id;
     }
   }
@@ -350,7 +350,7 @@ TEST(GstDocuments, SplitRowsCodesAndSummary) {
   const auto cases = boost::json::parse(fixtureText("cases.json")).as_object();
   const ReceiptConfig c = receiptConfigFromJson(cases.at("receipt"));
   TaxSettings tax = taxSettingsFromJson(cases.at("tax"));
-  tax.gst_split = true;
+  gst::setSplit(tax, true);
   PosTransaction t = transactionFromJson(cases.at("sales").as_array()[0]);  // buyer in state 27
 
   const auto print = [&](const PosTransaction& sale) {

@@ -105,6 +105,12 @@ std::optional<std::string> gstinState(std::string_view gstin) {
   return normalGstin(gstin).substr(0, 2);
 }
 
+bool splitOn(const TaxSettings& tax) {
+  const boost::json::value* v = tax.extra.if_contains("gst_split");
+  return v != nullptr && v->is_bool() && v->get_bool();
+}
+void setSplit(TaxSettings& tax, bool on) { tax.extra["gst_split"] = on; }
+
 std::string hsnOf(const CatalogueItem& item) { return extraText(item.extra, "hsn"); }
 
 std::string buyerGstin(const CustomerDetails& customer) { return extraText(customer.extra, "gstin"); }
@@ -123,7 +129,7 @@ std::string placeText(std::string_view code) {
 
 std::optional<Split> splitSale(const PosTransaction& sale, const TaxSettings& tax,
                                const ReceiptConfig& config) {
-  if (!tax.gst_split || !sale.tax_enabled) return std::nullopt;
+  if (!splitOn(tax) || !sale.tax_enabled) return std::nullopt;
   const auto shop = gstinState(config.gstin);
   if (!shop) return std::nullopt;
 

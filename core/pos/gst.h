@@ -63,6 +63,12 @@ struct Split {
   TaxRow total;
 };
 
+// The switch "Show GST split (CGST/SGST/IGST)": the tax settings' extra member `gst_split`,
+// on only when it holds true. Tax settings stored without it (all of them before the switch
+// existed) read as off, and the defaults do not carry it.
+bool splitOn(const TaxSettings& tax);
+void setSplit(TaxSettings& tax, bool on);
+
 // The buyer's details kept on a sale or customer (`gstin` and `state` members).
 std::string buyerGstin(const CustomerDetails& customer);
 std::string buyerState(const CustomerDetails& customer);

@@ -40,7 +40,7 @@ TaxSettings splitOn(double rate = 18, bool inclusive = false) {
   tax.enabled = true;
   tax.rate = rate;
   tax.inclusive = inclusive;
-  tax.gst_split = true;
+  setSplit(tax, true);
   return tax;
 }
 
@@ -137,7 +137,7 @@ TEST(GstSplit, SameStateOtherStateOrNoBuyerState) {
 
 TEST(GstSplit, OnlyWithTheSwitchAndATaxedSale) {
   TaxSettings off = splitOn();
-  off.gst_split = false;
+  setSplit(off, false);
   const PosTransaction taxed = recorded({line(100, 1, "0902")}, splitOn());
   EXPECT_FALSE(splitSale(taxed, off, shopIn(kKarnataka)));
   TaxSettings noTax;

@@ -191,7 +191,6 @@ TaxSettings taxSettingsFromJson(const json::value& v) {
   t.rate = r.number("rate", t.rate);
   t.label = r.text("label", t.label);
   t.inclusive = r.flag("inclusive", t.inclusive);
-  t.gst_split = r.flag("gst_split", t.gst_split);
   t.extra = r.extra();
   return t;
 }
@@ -202,7 +201,6 @@ json::object toJson(const TaxSettings& t) {
       .number("rate", t.rate)
       .text("label", t.label)
       .flag("inclusive", t.inclusive)
-      .flag("gst_split", t.gst_split)
       .done(t.extra);
 }
 

@@ -67,9 +67,6 @@ struct TaxSettings {
   double rate = 18;
   std::string label = "GST";
   bool inclusive = false;
-  // Documents state CGST and SGST (same state) or IGST (another state) in place of one tax
-  // row, with the HSN/SAC codes; nothing changes while it is off.
-  bool gst_split = false;
   boost::json::object extra;
 };
 
