@@ -383,7 +383,7 @@ TEST_F(GstCheckoutTest, BuyerDetailsAreKeptOnlyWhileTheSplitIsOn) {
   ASSERT_EQ(out.event, CheckoutEvent::SaleRecorded);
   EXPECT_EQ(out.sale->customer.extra.at("gstin"), "27AAACB1234C1ZX");
   EXPECT_EQ(out.sale->customer.extra.at("state"), "27");
-  const auto& customer = store.listJson(keys::kCustomers)[0].as_object();
+  const boost::json::object customer = store.listJson(keys::kCustomers)[0].as_object();
   EXPECT_EQ(customer.at("gstin"), "27AAACB1234C1ZX");
   EXPECT_EQ(customer.at("state"), "27");
 

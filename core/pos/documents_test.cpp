@@ -365,7 +365,8 @@ TEST(GstDocuments, SplitRowsCodesAndSummary) {
     EXPECT_TRUE(has(html, "IGST (18%)"));
     EXPECT_TRUE(has(html, "IGST (5%)"));
     EXPECT_FALSE(has(html, "CGST"));
-    EXPECT_FALSE(has(html, "GST (18%)</td>"));
+    EXPECT_FALSE(has(html, ">GST (18%)"));  // no single tax row
+    EXPECT_FALSE(has(html, ">Tax (18%)"));
     EXPECT_TRUE(has(html, "27AAACB1234C1ZX"));
     EXPECT_TRUE(has(html, "27-Maharashtra"));
     EXPECT_TRUE(has(html, "0902"));

@@ -5,21 +5,17 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/accounting/search_text.h"
 #include "core/pos/rounding.h"
 
 namespace qv::pos::gst {
 namespace {
 
-std::string_view trim(std::string_view s) {
-  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
+using accounting::trimBlanks;
 
 std::string extraText(const boost::json::object& extra, const char* member) {
   const boost::json::value* v = extra.if_contains(member);
-  return v != nullptr && v->is_string() ? std::string(trim(v->get_string())) : std::string();
+  return v != nullptr && v->is_string() ? std::string(trimBlanks(v->get_string())) : std::string();
 }
 
 int64_t paise(double amount) { return std::llround(roundMoney(amount) * 100); }
@@ -76,7 +72,7 @@ std::optional<std::string_view> stateName(std::string_view code) {
 }
 
 std::string normalGstin(std::string_view typed) {
-  std::string out(trim(typed));
+  std::string out(trimBlanks(typed));
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
