@@ -41,6 +41,16 @@ EM_JS(int, qv_kv_remove, (int area, const char* key, int keyLength), {
   return Module.qvPlatform.removeItem(area, UTF8ToString(key, keyLength));
 });
 
+// 1 when the engine holds the writes that follow until qv_kv_end_transaction.
+EM_JS(int, qv_kv_begin_transaction, (int area), {
+  return Module.qvPlatform.beginTransaction(area);
+});
+
+// Commits or drops the held writes: 0 stored, 1 storage full, 2 other failure.
+EM_JS(int, qv_kv_end_transaction, (int area, int commit), {
+  return Module.qvPlatform.endTransaction(area, commit !== 0);
+});
+
 // The last error text and the key list are fetched like values, then taken with qv_kv_take.
 EM_JS(int, qv_kv_fetch_error, (), {
   const platform = Module.qvPlatform;
@@ -182,6 +192,14 @@ class BrowserStorage final : public KeyValueStorage {
   SetResult removeItem(std::string_view key) override {
     if (qv_kv_remove(area_, key.data(), static_cast<int>(key.size())) == 0) return {};
     return {SetStatus::Failed, fetchedText(qv_kv_fetch_error())};
+  }
+
+  bool beginTransaction() override { return qv_kv_begin_transaction(area_) == 1; }
+
+  SetResult endTransaction(bool commit) override {
+    const int status = qv_kv_end_transaction(area_, commit ? 1 : 0);
+    if (status == 0) return {};
+    return {status == 1 ? SetStatus::QuotaExceeded : SetStatus::Failed, fetchedText(qv_kv_fetch_error())};
   }
 
   std::vector<std::string> keys() const override {

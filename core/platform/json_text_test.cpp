@@ -29,6 +29,9 @@ TEST(JsonText, WritesNumbersAndStringsAsThePageDoes) {
       {123456789012345680000.0, "123456789012345680000"},
       {"a\"b\\c\n\x01₹", "\"a\\\"b\\\\c\\n\\u0001₹\""},
       {boost::json::parse(R"({"b":1,"a":[true,null,2.5]})"), R"({"b":1,"a":[true,null,2.5]})"},
+      // Out of range in a file read in (infinity; 0e919 parses as NaN): null, as the page
+      // writes them, where the library's own writer gives "Infinity", which no parser reads.
+      {boost::json::parse("[1e999,-1e999,0e919]"), "[null,null,null]"},
   };
   for (const auto& c : cases) EXPECT_EQ(toJsonText(c.value), c.text);
 }

@@ -43,6 +43,9 @@ SetResult MemoryStorage::setItem(std::string_view key, std::string_view value) {
     failAtCall_ = 0;
     return injected_;
   }
+  if (!failingKey_.empty() && key == failingKey_) {
+    return {SetStatus::Failed, "UnknownError: simulated write failure of " + failingKey_};
+  }
   const auto found = items_.find(key);
   const size_t keyUnits = utf16Length(key);
   const size_t before = found == items_.end() ? 0 : keyUnits + found->second.units;
@@ -61,6 +64,30 @@ SetResult MemoryStorage::setItem(std::string_view key, std::string_view value) {
   }
   used_ = after;
   return {};
+}
+
+bool MemoryStorage::beginTransaction() {
+  if (!transactions_ || atBegin_) return false;
+  atBegin_.emplace(items_, used_);
+  return true;
+}
+
+SetResult MemoryStorage::endTransaction(bool commit) {
+  if (!atBegin_) return {SetStatus::Failed, "UnknownError: no transaction is open"};
+  SetResult result;
+  if (commit && failCommit_) {
+    failCommit_ = false;
+    commit = false;
+    result = {SetStatus::Failed, "UnknownError: simulated commit failure"};
+  }
+  if (commit) {
+    ++commits_;
+  } else {
+    items_ = std::move(atBegin_->first);
+    used_ = atBegin_->second;
+  }
+  atBegin_.reset();
+  return result;
 }
 
 SetResult MemoryStorage::removeItem(std::string_view key) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/platform/services.h"
 
@@ -34,11 +35,22 @@ class MemoryStorage final : public KeyValueStorage {
   // The n-th setItem from now (1 = the next one) fails with the given status and error text.
   void failWrite(int n, SetStatus status = SetStatus::Failed,
                  std::string error = "UnknownError: simulated write failure");
+  // Every setItem of `key` fails from now on (until cleared with an empty key).
+  void failWritesOf(std::string key) { failingKey_ = std::move(key); }
   // Every removeItem fails from now on (until cleared with false).
   void failRemovals(bool fail) { failRemovals_ = fail; }
   // Every read (getItem, readInto, keys) throws StorageReadError from now on (until cleared
   // with false), as an engine whose reads fail does.
   void failReads(bool fail) { failReads_ = fail; }
+
+  // Groups writes as the desktop engine does (beginTransaction answers true from now on):
+  // a dropped transaction puts every key back. `failNextCommit` makes the next commit fail
+  // and keep none of its writes.
+  void supportTransactions(bool on) { transactions_ = on; }
+  void failNextCommit() { failCommit_ = true; }
+  int commits() const { return commits_; }
+  bool beginTransaction() override;
+  SetResult endTransaction(bool commit) override;
 
   size_t usedCharacters() const { return used_; }
   size_t size() const { return items_.size(); }
@@ -61,6 +73,12 @@ class MemoryStorage final : public KeyValueStorage {
   SetResult injected_;
   bool failRemovals_ = false;
   bool failReads_ = false;
+  std::string failingKey_;
+  bool transactions_ = false;
+  bool failCommit_ = false;
+  int commits_ = 0;
+  // Items and usage at the start of the open transaction.
+  std::optional<std::pair<std::map<std::string, Entry, std::less<>>, size_t>> atBegin_;
   void checkRead() const;
 };
 

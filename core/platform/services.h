@@ -47,6 +47,12 @@ class KeyValueStorage {
   virtual SetResult removeItem(std::string_view key) = 0;
   // Every key currently stored, in the storage's own enumeration order.
   virtual std::vector<std::string> keys() const = 0;
+  // Storages that can group writes answer true and hold the sets and removes that follow
+  // until endTransaction: committed they reach storage together; dropped (or cut short by a
+  // crash) none of them does. Others answer false and write each one at once.
+  virtual bool beginTransaction() { return false; }
+  // Only after beginTransaction() answered true. A failed commit keeps none of the writes.
+  virtual SetResult endTransaction(bool /*commit*/) { return {}; }
   // Replaces `out` with the value and answers true, or answers false when absent. Engines
   // behind a language boundary override it to reuse `out`'s memory for megabyte values.
   virtual bool readInto(std::string_view key, std::string& out) const {

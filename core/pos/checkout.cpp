@@ -140,6 +140,86 @@ void Checkout::postToBook(const PosTransaction& sale, CheckoutOutcome& outcome) 
   }
 }
 
+void Checkout::writeSale(PosTransaction& sale, const CartState& cart, const SaleStamp& stamp) {
+  if (cart.editingSale) {
+    if (!stamp.manualNumber.empty()) sale.invoice_number = stamp.manualNumber;
+    sale.edited_at = platform::isoTimestamp(stamp.moment);
+    pos_.replaceTransaction(sale.id, sale);
+  } else {
+    if (cart.loadedBookingId) pos_.deleteBooking(*cart.loadedBookingId);
+    sale.invoice_number =
+        stamp.manualNumber.empty() ? pos_.generateInvoiceNumber() : stamp.manualNumber;
+    sale.date = stamp.date;
+    sale.time = stamp.time;
+    sale = pos_.addTransaction(std::move(sale));
+  }
+}
+
+void Checkout::writeStock(const CartState& cart) {
+  if (cart.editingSale) {
+    for (const SaleLine& old : cart.editingSale->items) {
+      (void)pos_.adjustProductStock(old.id, old.quantity);
+    }
+  }
+  std::vector<StockChange> changes;
+  changes.reserve(cart.lines.size());
+  for (const SaleLine& line : cart.lines) changes.push_back({line.id, line.quantity});
+  pos_.deductStock(changes);
+}
+
+void Checkout::writeCustomer(const CartState& cart, const PosTransaction& sale) {
+  if (!trimmed(cart.customer.name).empty() || !trimmed(cart.customer.phone).empty()) {
+    pos_.upsertCustomer(cart.customer.name, cart.customer.phone, cart.customer.address,
+                        sale.customer.extra);
+  }
+}
+
+std::optional<PosTransaction> Checkout::storeWholeSale(PosTransaction sale, const CartState& cart,
+                                                       const SaleStamp& stamp) {
+  storage::WriteBatch batch(pos_.records());
+  try {
+    writeSale(sale, cart, stamp);
+    writeStock(cart);
+    (void)accounting_.seedDefaultsIfNeeded();
+    if (!accounting::postPOSTransaction(accounting_, sale).ok) return std::nullopt;
+    writeCustomer(cart, sale);
+  } catch (const platform::StorageReadError&) {
+    throw;  // the operation fails as a whole
+  } catch (const std::exception&) {
+    return std::nullopt;  // the steps below meet it again and handle it on their own
+  }
+  if (!batch.commit().ok) return std::nullopt;
+  return sale;
+}
+
+bool Checkout::storeSaleStepByStep(PosTransaction& sale, const CartState& cart,
+                                   const SaleStamp& stamp, CheckoutOutcome& outcome) {
+  // The sale, its number and the removal of the booking it bills are stored together or not
+  // at all (a booking left standing beside its sale would be billed twice); if they cannot
+  // be stored nothing of them is, and the cashier is told. The list of sales goes last.
+  {
+    storage::WriteBatch batch(pos_.records());
+    writeSale(sale, cart, stamp);
+    if (!batch.commit().ok) return false;
+  }
+  {
+    storage::WriteBatch batch(pos_.records());
+    writeStock(cart);
+    if (!batch.commit().ok) outcome.warning = kStockNotStored;
+  }
+  CheckoutOutcome posting;
+  postToBook(sale, posting);
+  if (!posting.warning.empty()) {
+    outcome.warning += (outcome.warning.empty() ? "" : " ") + posting.warning;
+  }
+  {
+    storage::WriteBatch batch(pos_.records());
+    writeCustomer(cart, sale);
+    (void)batch.commit();  // failures are logged by the record store
+  }
+  return true;
+}
+
 CheckoutOutcome Checkout::completeSale(CartState cart) {
   CheckoutOutcome outcome;
   if (cart.busy || cart.lines.empty() || alreadyRecorded(cart.token)) {
@@ -197,57 +277,15 @@ CheckoutOutcome Checkout::completeSale(CartState cart) {
   sale.currency = app.currency.empty() ? "INR" : app.currency;
   sale.currency_symbol = app.currency_symbol.empty() ? "₹" : app.currency_symbol;
 
-  // The sale, its number and the removal of the booking it bills are stored together or not
-  // at all (a booking left standing beside its sale would be billed twice); if they cannot
-  // be stored nothing of them is, and the cashier is told. The list of sales goes last.
   const bool editing = cart.editingSale.has_value();
-  {
-    storage::WriteBatch batch(pos_.records());
-    if (editing) {
-      if (!manualNumber.empty()) sale.invoice_number = manualNumber;
-      sale.edited_at = platform::isoTimestamp(moment);
-      pos_.replaceTransaction(sale.id, sale);
-    } else {
-      if (cart.loadedBookingId) pos_.deleteBooking(*cart.loadedBookingId);
-      sale.invoice_number = manualNumber.empty() ? pos_.generateInvoiceNumber() : manualNumber;
-      sale.date = localDateText(local);
-      sale.time = localTimeText(local);
-      sale = pos_.addTransaction(std::move(sale));
-    }
-    if (!batch.commit().ok) {
-      outcome.event = CheckoutEvent::Refused;
-      outcome.reason = kSaleNotStored;
-      outcome.cart = std::move(cart);
-      return outcome;
-    }
-  }
-  {
-    storage::WriteBatch batch(pos_.records());
-    if (editing) {
-      for (const SaleLine& old : cart.editingSale->items) {
-        (void)pos_.adjustProductStock(old.id, old.quantity);
-      }
-    }
-    std::vector<StockChange> changes;
-    changes.reserve(cart.lines.size());
-    for (const SaleLine& line : cart.lines) changes.push_back({line.id, line.quantity});
-    pos_.deductStock(changes);
-    if (!batch.commit().ok) outcome.warning = kStockNotStored;
-  }
-
-  CheckoutOutcome posting;
-  postToBook(sale, posting);
-  if (!posting.warning.empty()) {
-    outcome.warning += (outcome.warning.empty() ? "" : " ") + posting.warning;
-  }
-
-  {
-    storage::WriteBatch batch(pos_.records());
-    if (!trimmed(cart.customer.name).empty() || !trimmed(cart.customer.phone).empty()) {
-      pos_.upsertCustomer(cart.customer.name, cart.customer.phone, cart.customer.address,
-                          sale.customer.extra);
-    }
-    (void)batch.commit();  // failures are logged by the record store
+  const SaleStamp stamp{moment, localDateText(local), localTimeText(local), manualNumber};
+  if (std::optional<PosTransaction> stored = storeWholeSale(sale, cart, stamp)) {
+    sale = std::move(*stored);
+  } else if (!storeSaleStepByStep(sale, cart, stamp, outcome)) {
+    outcome.event = CheckoutEvent::Refused;
+    outcome.reason = kSaleNotStored;
+    outcome.cart = std::move(cart);
+    return outcome;
   }
 
   recordedTokens_.push_back(cart.token);

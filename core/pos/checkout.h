@@ -77,6 +77,27 @@ class Checkout {
   bool alreadyRecorded(const std::string& token) const;
   void postToBook(const PosTransaction& sale, CheckoutOutcome& outcome);
 
+  // When and under which number a sale is recorded.
+  struct SaleStamp {
+    int64_t moment;
+    std::string date, time;
+    std::string manualNumber;  // empty: the next number of the series
+  };
+  // The writes of a sale, each joining the caller's batch.
+  void writeSale(PosTransaction& sale, const CartState& cart, const SaleStamp& stamp);
+  void writeStock(const CartState& cart);
+  void writeCustomer(const CartState& cart, const PosTransaction& sale);
+  // Everything a sale changes (the sale and its number, the booking it bills, the stock, its
+  // vouchers, the customer) in one batch, which the desktop engine stores as one transaction:
+  // after a crash the sale is there with all of it or not at all. Nothing when the batch was
+  // not stored or the posting refused; then nothing of it was written.
+  std::optional<PosTransaction> storeWholeSale(PosTransaction sale, const CartState& cart,
+                                               const SaleStamp& stamp);
+  // The fallback: the sale alone first (false when even that is not stored), then the stock,
+  // the posting and the customer, each failure with its own warning and the sale standing.
+  bool storeSaleStepByStep(PosTransaction& sale, const CartState& cart, const SaleStamp& stamp,
+                           CheckoutOutcome& outcome);
+
   PosStore& pos_;
   accounting::AccountingStore& accounting_;
   std::deque<std::string> recordedTokens_;  // the last few carts recorded

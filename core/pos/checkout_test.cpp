@@ -286,7 +286,7 @@ TEST_F(CheckoutTest, ARepeatedTriggerIsIgnored) {
 
 TEST_F(CheckoutTest, ASaleThatCannotBeStoredIsRefusedAndTheCartKept) {
   const CartState c = cart();
-  env.local.failWrite(2);  // the counter is written first, then the sale
+  env.local.failWritesOf("qv_pos_transactions");
   const CheckoutOutcome out = checkout.completeSale(c);
   EXPECT_EQ(out.event, CheckoutEvent::Refused);
   EXPECT_FALSE(out.ok());
@@ -297,18 +297,44 @@ TEST_F(CheckoutTest, ASaleThatCannotBeStoredIsRefusedAndTheCartKept) {
   EXPECT_EQ(stockOf("tea"), 10);
   EXPECT_TRUE(book.getVouchers().empty());
   // The same cart goes through once storage works again.
+  env.local.failWritesOf("");
   EXPECT_EQ(checkout.completeSale(out.cart).event, CheckoutEvent::SaleRecorded);
 }
 
 TEST_F(CheckoutTest, APostingThatCannotBeStoredIsAWarning) {
   CartState c = cart();
   c.lines.erase(c.lines.begin());  // only the untracked bun: no stock write
-  env.local.failWrite(3);          // counter, sale, then the first accounting key
+  env.local.failWritesOf("qv_acc_vouchers");
   const CheckoutOutcome out = checkout.completeSale(c);
   ASSERT_EQ(out.event, CheckoutEvent::SaleRecorded);
   EXPECT_FALSE(out.warning.empty());
+  EXPECT_TRUE(book.getVouchers().empty());
   EXPECT_EQ(store.getTransactions().size(), 1u);
   EXPECT_EQ(store.getCustomers().size(), 1u);  // the rest of checkout still happened
+}
+
+// On the desktop engine everything a sale changes is one transaction, so a crash keeps the
+// sale with its stock, vouchers and customer or none of them. When that transaction cannot be
+// stored, the sale is stored step by step as on a storage without transactions.
+TEST_F(CheckoutTest, ASaleIsOneTransactionWithItsStockVouchersAndCustomer) {
+  env.local.supportTransactions(true);
+  const CheckoutOutcome whole = checkout.completeSale(cart());
+  ASSERT_EQ(whole.event, CheckoutEvent::SaleRecorded);
+  EXPECT_EQ(env.local.commits(), 1);
+  EXPECT_TRUE(whole.warning.empty());
+  EXPECT_EQ(stockOf("tea"), 8);
+  EXPECT_FALSE(book.getVouchers().empty());
+  EXPECT_EQ(store.getCustomers().size(), 1u);
+
+  const size_t vouchers = book.getVouchers().size();
+  env.local.failNextCommit();
+  const CheckoutOutcome stepwise = checkout.completeSale(cart());
+  ASSERT_EQ(stepwise.event, CheckoutEvent::SaleRecorded);
+  EXPECT_TRUE(stepwise.warning.empty());
+  EXPECT_EQ(store.getTransactions().size(), 2u);
+  EXPECT_EQ(stepwise.sale->invoice_number, "20260115-INV-0002");  // the failed commit used none
+  EXPECT_EQ(stockOf("tea"), 6);
+  EXPECT_EQ(book.getVouchers().size(), 2 * vouchers);
 }
 
 // The sale and the removal of the booking it bills are stored together: if the booking cannot
@@ -319,17 +345,19 @@ TEST_F(CheckoutTest, ABilledBookingThatCannotBeRemovedRefusesTheSale) {
   const CheckoutOutcome loaded = checkout.loadBookingIntoCart(checkout.emptyCart(), saved.booking->id);
   ASSERT_EQ(loaded.event, CheckoutEvent::BookingLoaded);
 
-  env.local.failWrite(1);  // the bookings list is the sale's first write
+  env.local.failWritesOf("qv_pos_drafts");  // the bookings list
   const CheckoutOutcome refused = checkout.completeSale(loaded.cart);
   EXPECT_EQ(refused.event, CheckoutEvent::Refused);
   EXPECT_TRUE(store.getTransactions().empty());
   EXPECT_EQ(store.getBookings().size(), 1u);
   EXPECT_EQ(stockOf("tea"), 10);
 
-  env.local.failWrite(3);  // bookings and counter stored, then the sale itself refused
+  env.local.failWritesOf("qv_pos_transactions");  // bookings and counter first, then the sale
   EXPECT_EQ(checkout.completeSale(loaded.cart).event, CheckoutEvent::Refused);
   EXPECT_TRUE(store.getTransactions().empty());
   EXPECT_EQ(store.getBookings().size(), 1u);  // put back
+
+  env.local.failWritesOf("");
 
   const CheckoutOutcome billed = checkout.completeSale(loaded.cart);
   ASSERT_EQ(billed.event, CheckoutEvent::SaleRecorded);

@@ -29,10 +29,16 @@ class RecordPool final : public boost::json::memory_resource {
   };
 
   static bool pooled(size_t n, size_t align) { return n <= kLargestPooled && align <= kGrain; }
+  // Boost.JSON may free a piece under another alignment than it asked for (a key's text is
+  // asked for with 1 and freed with the default), so every alignment up to the default is
+  // served, and freed, as the default.
+  static bool overAligned(size_t align) { return align > __STDCPP_DEFAULT_NEW_ALIGNMENT__; }
   static size_t sizeClass(size_t n) { return n == 0 ? 0 : (n - 1) / kGrain; }
 
   void* do_allocate(size_t n, size_t align) override {
-    if (!pooled(n, align)) return ::operator new(n, std::align_val_t(align));
+    if (!pooled(n, align)) {
+      return overAligned(align) ? ::operator new(n, std::align_val_t(align)) : ::operator new(n);
+    }
     FreePiece*& head = free_[sizeClass(n)];
     if (head) return std::exchange(head, head->next);
     const size_t bytes = (sizeClass(n) + 1) * kGrain;
@@ -44,7 +50,11 @@ class RecordPool final : public boost::json::memory_resource {
   }
 
   void do_deallocate(void* p, size_t n, size_t align) override {
-    if (!pooled(n, align)) return ::operator delete(p, std::align_val_t(align));
+    if (!pooled(n, align)) {
+      if (overAligned(align)) ::operator delete(p, std::align_val_t(align));
+      else ::operator delete(p);
+      return;
+    }
     FreePiece*& head = free_[sizeClass(n)];
     head = new (p) FreePiece{head};
   }

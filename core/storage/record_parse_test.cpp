@@ -31,10 +31,14 @@ TEST(RecordParseTest, ParsesLikeTheLibraryAndRejectsWhatItRejects) {
     ASSERT_FALSE(ec) << text.substr(0, 40);
     EXPECT_EQ(parsed, boost::json::parse(text)) << text.substr(0, 40);
   }
-  for (const char* broken : {"", "[", "{\"a\":}", "[1] 2"}) {
+  // The last one leaves a long key behind, which the library frees under another alignment
+  // than it asked for (the sanitized build checks that the pool frees it as allocated).
+  const std::string longKey(2000, 'k');
+  for (const std::string broken : {std::string(), std::string("["), std::string("{\"a\":}"),
+                                   std::string("[1] 2"), "{\"" + longKey + "\": ["}) {
     boost::system::error_code ec;
     (void)parseRecord(broken, ec);
-    EXPECT_TRUE(ec) << broken;
+    EXPECT_TRUE(ec) << broken.substr(0, 40);
   }
 }
 

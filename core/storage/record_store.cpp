@@ -374,8 +374,11 @@ BatchResult WriteBatch::commit() {
 BatchResult WriteBatch::commitAllOrNothing() { return commit(); }
 
 BatchResult RecordStore::writeAllOrNothing(std::vector<Pending>& pending) {
-  // What each key held before, to put back if a later key cannot be written. The last key
-  // needs none (nothing follows it), so the big list an operation writes goes last.
+  // A storage that can group writes holds them until the commit, so even a crash between two
+  // keys keeps all of them or none. Otherwise each key is written at once, and what it held
+  // before is kept to put back if a later key cannot be written; the last key needs none
+  // (nothing follows it), so the big list an operation writes goes last.
+  const bool grouped = pending.size() > 1 && services_.local.beginTransaction();
   struct Undo {
     std::string key;
     std::optional<std::string> stored;
@@ -388,7 +391,14 @@ BatchResult RecordStore::writeAllOrNothing(std::vector<Pending>& pending) {
     }
     return services_.local.getItem(key);
   };
+  size_t attempted = 0;  // keys whose write was tried
   const auto rollBack = [&] {
+    if (grouped) {
+      (void)services_.local.endTransaction(false);
+      for (size_t i = 0; i < attempted; ++i) cache_.erase(pending[i].key);
+      services_.notifier.recordChanged();
+      return;
+    }
     for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
       const platform::SetResult restored = it->stored
                                                ? services_.local.setItem(it->key, *it->stored)
@@ -404,7 +414,8 @@ BatchResult RecordStore::writeAllOrNothing(std::vector<Pending>& pending) {
   try {
     for (size_t i = 0; i < pending.size(); ++i) {
       auto& p = pending[i];
-      if (i + 1 < pending.size()) undo.push_back({p.key, storedNow(p.key)});
+      if (!grouped && i + 1 < pending.size()) undo.push_back({p.key, storedNow(p.key)});
+      attempted = i + 1;
       bool written = true;
       if (p.text) {
         written = writeNow(p.key, std::move(p.text), std::move(p.parsed));
@@ -428,6 +439,16 @@ BatchResult RecordStore::writeAllOrNothing(std::vector<Pending>& pending) {
   } catch (...) {
     rollBack();
     throw;
+  }
+  if (grouped) {
+    if (const platform::SetResult committed = services_.local.endTransaction(true); !committed.ok()) {
+      services_.log.write(LogLevel::Error, "[storage] the writes of " + pending.front().key +
+                                               " and the others with it were not stored: " +
+                                               committed.error);
+      for (const auto& p : pending) cache_.erase(p.key);
+      services_.notifier.recordChanged();
+      return {false, pending.back().key};
+    }
   }
   return {};
 }

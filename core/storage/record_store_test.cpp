@@ -362,6 +362,35 @@ TEST_F(RecordStoreTest, BatchCommitIsAllOrNothing) {
   }
 }
 
+// A storage that groups writes gets each batch as one transaction; a key that cannot be
+// written or a commit that fails keeps none of it, and reads afterwards see what is stored.
+TEST_F(RecordStoreTest, ABatchIsOneTransactionWhereTheStorageGroupsWrites) {
+  env.local.supportTransactions(true);
+  ASSERT_TRUE(store.writeRecord("qv_pos_transactions", "[0]"));
+  const auto writeThree = [&](const char* value) {
+    WriteBatch batch(store);
+    EXPECT_TRUE(store.writeRecord("qv_pos_transactions", value));
+    EXPECT_TRUE(store.writeRecord("qv_pos_products", value));
+    EXPECT_TRUE(store.writeRecord("qv_pos_customers", value));
+    return batch.commit();
+  };
+  ASSERT_TRUE(writeThree("[1]").ok);
+  EXPECT_EQ(env.local.commits(), 1);
+  EXPECT_EQ(store.readRecord("qv_pos_customers"), "[1]");
+
+  env.local.failWritesOf("qv_pos_customers");
+  BatchResult failed = writeThree("[2]");
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(failed.failedKey, "qv_pos_customers");
+  env.local.failWritesOf("");
+  env.local.failNextCommit();
+  EXPECT_FALSE(writeThree("[3]").ok);
+  EXPECT_EQ(env.local.commits(), 1);
+  for (const char* key : {"qv_pos_transactions", "qv_pos_products", "qv_pos_customers"}) {
+    EXPECT_EQ(store.readRecord(key), "[1]") << key;
+  }
+}
+
 TEST_F(RecordStoreTest, ARemovalThatFailsFailsTheBatch) {
   ASSERT_TRUE(store.writeRecord("qv_pos_drafts", "[1]"));
   WriteBatch batch(store);

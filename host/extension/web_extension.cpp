@@ -233,6 +233,23 @@ void removeItem(JSCValue* key, gpointer) {
   afterWrite(context, store->remove(jscText(key)));
 }
 
+// A transaction over the sets and removes that follow (see DurableStore::begin): the core
+// groups the writes of one operation so that a crash stores all of them or none.
+JSCValue* beginTransaction(gpointer) {
+  JSCContext* context = currentContext();
+  return jsc_value_new_boolean(context, store->begin());
+}
+
+void commitTransaction(gpointer) {
+  JSCContext* context = currentContext();
+  afterWrite(context, store->commit());
+}
+
+void rollbackTransaction(gpointer) {
+  currentContext();
+  store->rollback();
+}
+
 JSCValue* keys(gpointer) {
   JSCContext* context = currentContext();
   return reading(context, [&] {
@@ -343,6 +360,8 @@ void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* fr
   const char* uri = webkit_frame_get_uri(frame);
   if (!webkit_frame_is_main_frame(frame) || !uri || !g_str_has_prefix(uri, kOwnScheme)) return;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  // A page that went away in the middle of a transaction never finishes it.
+  if (store->inTransaction()) store->rollback();
 
   JSCValue* crypto = jsc_value_new_object(context, nullptr, nullptr);
   defineFunction(context, crypto, "md5", G_CALLBACK(md5), JSC_TYPE_VALUE, 1);
@@ -361,6 +380,9 @@ void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* fr
     defineFunction(context, storage, "itemByteLength", G_CALLBACK(itemByteLength), JSC_TYPE_VALUE, 1);
     defineFunction(context, storage, "readItemBytes", G_CALLBACK(readItemBytes), JSC_TYPE_VALUE, 2);
     defineFunction(context, storage, "setItemBytes", G_CALLBACK(setItemBytes), JSC_TYPE_VALUE, 2);
+    defineFunction(context, storage, "beginTransaction", G_CALLBACK(beginTransaction), JSC_TYPE_VALUE, 0);
+    defineFunction(context, storage, "commitTransaction", G_CALLBACK(commitTransaction), G_TYPE_NONE, 0);
+    defineFunction(context, storage, "rollbackTransaction", G_CALLBACK(rollbackTransaction), G_TYPE_NONE, 0);
     defineGlobal(context, "quovaneHostStorage", storage);
   } else if (databaseExisted || localMarkerSet(context)) {
     // The records live in the database: local storage holds at most stale copies from before

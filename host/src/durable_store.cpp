@@ -3,6 +3,8 @@
 namespace qv::host {
 namespace {
 
+constexpr const char* kTransactionLost = "The changes were not stored: the database ended their transaction";
+
 // A one-off prepared statement that finalizes itself.
 class Statement {
  public:
@@ -165,6 +167,9 @@ std::optional<std::string> DurableStore::get(std::string_view key) const {
 }
 
 DurableStore::SetResult DurableStore::failure(int code) {
+  // Some errors (a full disk, out of memory) end an open transaction inside SQLite; its
+  // writes are gone, and the rest of it must not go on as separate changes.
+  if (inTransaction_ && sqlite3_get_autocommit(db_)) transactionLost_ = true;
   bool full = code == SQLITE_FULL;
   return {full ? SetStatus::QuotaExceeded : SetStatus::Failed,
           full ? "The disk is full" : sqlite3_errmsg(db_)};
@@ -172,6 +177,7 @@ DurableStore::SetResult DurableStore::failure(int code) {
 
 DurableStore::SetResult DurableStore::set(std::string_view key, std::string_view value) {
   if (!db_) return {SetStatus::Failed, error_};
+  if (transactionLost_) return {SetStatus::Failed, kTransactionLost};
   const auto found = sizes_.find(key);
   const std::uint64_t before = found == sizes_.end() ? 0 : found->second;
   const std::uint64_t size = key.size() + value.size();
@@ -190,6 +196,7 @@ DurableStore::SetResult DurableStore::set(std::string_view key, std::string_view
 
 DurableStore::SetResult DurableStore::remove(std::string_view key) {
   if (!db_) return {SetStatus::Failed, error_};
+  if (transactionLost_) return {SetStatus::Failed, kTransactionLost};
   ResetOnExit reset{erase_};
   bindText(erase_, 1, key);
   if (int code = sqlite3_step(erase_); code != SQLITE_DONE) return failure(code);
@@ -200,7 +207,42 @@ DurableStore::SetResult DurableStore::remove(std::string_view key) {
   return {};
 }
 
+bool DurableStore::begin() {
+  if (!db_ || inTransaction_ || !exec(db_, "BEGIN IMMEDIATE")) return false;
+  inTransaction_ = true;
+  sizesAtBegin_ = sizes_;
+  usedAtBegin_ = used_;
+  return true;
+}
+
+DurableStore::SetResult DurableStore::commit() {
+  if (!inTransaction_) return {SetStatus::Failed, "No transaction is open"};
+  if (transactionLost_) {
+    rollback();
+    return {SetStatus::Failed, kTransactionLost};
+  }
+  if (const int code = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); code != SQLITE_OK) {
+    SetResult failed = failure(code);
+    rollback();
+    return failed;
+  }
+  inTransaction_ = false;
+  sizesAtBegin_.clear();
+  return {};
+}
+
+void DurableStore::rollback() {
+  if (!inTransaction_) return;
+  exec(db_, "ROLLBACK");  // a failed COMMIT may have rolled back already; then this is a no-op
+  inTransaction_ = false;
+  transactionLost_ = false;
+  sizes_ = std::move(sizesAtBegin_);
+  sizesAtBegin_.clear();
+  used_ = usedAtBegin_;
+}
+
 void DurableStore::checkpoint() {
+  if (inTransaction_) return;  // the log is still being written
   if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
 }
 

@@ -60,6 +60,15 @@ class DurableStore {
   std::vector<std::string> keys() const;  // in the order the keys were first set
   std::uint64_t usedBytes() const { return used_; }
 
+  // Groups the sets and removes that follow into one transaction: none of them reaches the
+  // disk before commit(), and a rollback (or a crash before the commit) leaves every key as it
+  // was. Reads in between see the pending values. begin() is false when a transaction is open
+  // already or cannot be started.
+  bool begin();
+  SetResult commit();  // on failure the whole transaction is rolled back
+  void rollback();
+  bool inTransaction() const { return inTransaction_; }
+
   // Copies the write-ahead log into the database file, so the next set writes the log from its
   // start. Sets leave that for when the writes pause (the log alone already keeps them safe);
   // the owner calls this then.
@@ -89,6 +98,11 @@ class DurableStore {
   // Bytes of key plus value by key, so a set need not read the old value to know its size.
   std::map<std::string, std::uint64_t, std::less<>> sizes_;
   std::uint64_t used_ = 0;
+  bool inTransaction_ = false;
+  bool transactionLost_ = false;  // SQLite ended the open transaction after a failed write
+  // The sizes as they were at begin(), put back by a rollback.
+  std::map<std::string, std::uint64_t, std::less<>> sizesAtBegin_;
+  std::uint64_t usedAtBegin_ = 0;
 };
 
 }  // namespace qv::host

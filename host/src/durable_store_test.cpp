@@ -60,6 +60,44 @@ TEST(DurableStore, QuotaRefusesGrowthButAllowsShrinkingAndRemoval) {
   EXPECT_EQ(store.usedBytes(), 42u);
 }
 
+TEST(DurableStore, ATransactionIsStoredWholeOrNotAtAll) {
+  TempDir dir;
+  const std::string path = (dir / "store.sqlite").string();
+  {
+    DurableStore store(path, 64);
+    ASSERT_TRUE(store.set("qv_sales", "one sale").ok());
+    const std::uint64_t used = store.usedBytes();
+
+    // Rolled back: values, removals and the quota's count are as before.
+    ASSERT_TRUE(store.begin());
+    EXPECT_FALSE(store.begin());  // one at a time
+    ASSERT_TRUE(store.set("qv_sales", "two sales").ok());
+    ASSERT_TRUE(store.set("qv_vouchers", "two vouchers").ok());
+    EXPECT_EQ(store.get("qv_vouchers"), "two vouchers");  // reads see the pending values
+    store.rollback();
+    EXPECT_EQ(store.get("qv_sales"), "one sale");
+    EXPECT_EQ(store.get("qv_vouchers"), std::nullopt);
+    EXPECT_EQ(store.usedBytes(), used);
+    EXPECT_EQ(store.keys(), std::vector<std::string>{"qv_sales"});
+
+    // Committed: both values at once.
+    ASSERT_TRUE(store.begin());
+    ASSERT_TRUE(store.set("qv_sales", "two sales").ok());
+    ASSERT_TRUE(store.set("qv_vouchers", "two vouchers").ok());
+    ASSERT_TRUE(store.commit().ok());
+    EXPECT_FALSE(store.inTransaction());
+
+    // Left open when the program ends (a crash between the writes): nothing of it is kept.
+    ASSERT_TRUE(store.begin());
+    ASSERT_TRUE(store.set("qv_sales", "three sales").ok());
+    ASSERT_TRUE(store.remove("qv_vouchers").ok());
+  }
+  DurableStore reopened(path, 64);
+  EXPECT_EQ(reopened.get("qv_sales"), "two sales");
+  EXPECT_EQ(reopened.get("qv_vouchers"), "two vouchers");
+  EXPECT_FALSE(reopened.commit().ok());  // nothing open
+}
+
 TEST(DurableStore, ImportHappensOnceAndKeepsNewerValues) {
   TempDir dir;
   DurableStore store((dir / "store.sqlite").string(), kDefaultStoreQuota);

@@ -70,6 +70,34 @@ test('a write is on disk when setItem returns: killing the program right after k
   await second.close();
 });
 
+test('writes in a transaction: a crash before the commit keeps none of them, a commit keeps all', async () => {
+  const home = hostHome();
+  const first = start(home, `
+    engine.setItem('qv_pos_transactions', 'one sale');
+    const began = engine.beginTransaction();
+    engine.setItem('qv_pos_transactions', 'two sales');
+    engine.setItem('qv_acc_vouchers', 'its vouchers');
+    report({ began, inside: engine.getItem('qv_acc_vouchers') });
+  `);
+  assert.deepEqual(await first.next(), { began: true, inside: 'its vouchers' });
+  await first.kill();  // the power goes before the commit
+
+  const second = start(home, `
+    const after = [engine.getItem('qv_pos_transactions'), engine.getItem('qv_acc_vouchers')];
+    engine.beginTransaction();
+    engine.setItem('qv_pos_transactions', 'two sales');
+    engine.setItem('qv_acc_vouchers', 'its vouchers');
+    engine.commitTransaction();
+    report({ after });
+  `);
+  assert.deepEqual(await second.next(), { after: ['one sale', null] });
+  await second.kill();
+
+  const third = start(home, `report({ value: [engine.getItem('qv_pos_transactions'), engine.getItem('qv_acc_vouchers')] });`);
+  assert.deepEqual(await third.next(), { value: ['two sales', 'its vouchers'] });
+  await third.close();
+});
+
 test('20,000 sales, far past the 5 MB of local storage, are written and read back', async () => {
   const home = hostHome();
   const SALES = `Array.from({ length: 20000 }, (_, i) => ({

@@ -115,6 +115,8 @@ export async function crashLoop({ kills, log = () => {}, minMs = 300, maxMs = 40
       if (check.unbalanced.length || check.bookDifference !== 0) {
         problems.push(`book out of balance by ${check.bookDifference} (vouchers ${check.unbalanced.join(', ')})`);
       }
+      // A sale and its vouchers are one transaction: a crash never leaves one without the other.
+      if (check.unposted) problems.push(`${check.unposted} sales stored without their vouchers`);
       const dataFile = join(home.dataDir, 'quovane-data.enc');
       if (existsSync(dataFile)) {
         try {

@@ -97,6 +97,27 @@ function corePlatform() {
         return isQuotaError(error) ? 1 : 2;
       }
     },
+    /** 1 when the engine holds the writes that follow until endTransaction, else 0. */
+    beginTransaction(area: number): number {
+      try {
+        return engine(area).beginTransaction?.() ? 1 : 0;
+      } catch (error) {
+        platform.lastError = errorText(error);
+        return 0;
+      }
+    },
+    /** Commits (or drops) the held writes: 0 stored, 1 storage full, 2 other failure. */
+    endTransaction(area: number, commit: boolean): number {
+      const e = engine(area);
+      try {
+        if (commit) e.commitTransaction!();
+        else e.rollbackTransaction!();
+        return 0;
+      } catch (error) {
+        platform.lastError = errorText(error);
+        return isQuotaError(error) ? 1 : 2;
+      }
+    },
     removeItem(area: number, key: string): number {
       try {
         engine(area).removeItem(key);

@@ -16,6 +16,10 @@
 //   readItemBytes(key, out)    -> that length | null; copies the value's UTF-8 bytes into the
 //                                 Uint8Array `out` when they fit
 //   setItemBytes(key, bytes)   stores the text those UTF-8 bytes spell; throws like setItem
+// and optionally, so that the writes of one operation survive a crash together or not at all:
+//   beginTransaction()   -> true when the sets and removes that follow are held back until
+//                           commitTransaction() (throws like setItem, and then keeps none of
+//                           them) or dropped by rollbackTransaction()
 
 export interface SyncKeyValueEngine {
   getItem(key: string): string | null;
@@ -25,6 +29,9 @@ export interface SyncKeyValueEngine {
   itemByteLength?(key: string): number | null;
   readItemBytes?(key: string, out: Uint8Array): number | null;
   setItemBytes?(key: string, utf8: Uint8Array): void;
+  beginTransaction?(): boolean;
+  commitTransaction?(): void;
+  rollbackTransaction?(): void;
 }
 
 /** Set by the desktop host when the records live in its database and it cannot be opened. */
