@@ -3,7 +3,7 @@
 // the book checked after each step (screenshots under build/artifacts/).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openApp, artifactPath } from '../lib/browser.mjs';
+import { openApp, artifactPath, settledText } from '../lib/browser.mjs';
 import { core } from '../lib/pos.mjs';
 
 let app;
@@ -133,8 +133,8 @@ test('the year is closed and re-opened from the dashboard with its messages, and
   await closeDialog().getByRole('button', { name: 'Close FY' }).click();
   await closeDialog().waitFor({ state: 'detached' });
   assert.equal(await message().textContent(), `${fy.label} closed · closing journal posted. New FY started.`);
-  await dashboard().getByTestId('dash-tiles').waitFor();
-  assert.equal(await tileValue('Active'), nextLabel);
+  const activeTile = () => tile('Active').locator('.dash-tile__value');
+  assert.equal(await settledText(activeTile(), nextLabel), nextLabel);
   assert.equal(await tile('Active').locator('.dash-tile__note').textContent(), `${next.from} → ${next.to}`);
   assert.equal(await tileValue('YTD Income'), '₹0.00');
   const closures = await dashboard().getByTestId('dash-closures').locator('li').allInnerTexts();
@@ -170,8 +170,7 @@ test('the year is closed and re-opened from the dashboard with its messages, and
   await reopenButton().click();
   await page.waitForFunction(() => document.querySelector('[data-testid="fy-message"]')?.textContent === 'Last FY re-opened.');
   assert.equal(dialogs.at(-1), prompt);
-  await dashboard().getByTestId('dash-tiles').waitFor();
-  assert.equal(await tileValue('Active'), fy.label);
+  assert.equal(await settledText(activeTile(), fy.label), fy.label);
   assert.equal(await tileValue('YTD Profit'), '₹600.00');
   assert.equal(await reopenButton().count(), 0);
   assert.equal(await dashboard().getByTestId('dash-closures').count(), 0);

@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { openApp, artifactPath } from '../lib/browser.mjs';
+import { openApp, artifactPath, settledText } from '../lib/browser.mjs';
 import { repoRoot } from '../lib/server.mjs';
 import { core, posReady, tile, fillCustomer } from '../lib/pos.mjs';
 
@@ -26,21 +26,6 @@ before(async () => {
   await buildBook();
 });
 after(async () => { await app?.done(); });
-
-/**
- * The text of `locator` once it matches `expected`, or the last text seen after 10 s. A change
- * of filter recomputes after the next paint, so the old figures may still show for a moment.
- */
-async function settledText(locator, expected) {
-  const matches = (text) => (expected instanceof RegExp ? expected.test(text) : text === expected);
-  const deadline = Date.now() + 10_000;
-  let text = await locator.textContent();
-  while (!matches(text) && Date.now() < deadline) {
-    await new Promise((resolve) => setTimeout(resolve, 50));
-    text = await locator.textContent();
-  }
-  return text;
-}
 
 async function openSection(label) {
   if (!page.url().endsWith('/accounts/')) {
@@ -360,7 +345,8 @@ test('Day Book and Ledger Statement: a manual voucher printed, edited and delete
   await openSection('Day Book');
   const screen = page.getByTestId('statement-day-book');
   const row = screen.locator(`[data-testid="day-book-voucher"][data-number="${manual.number}"]`);
-  assert.equal(await screen.getByTestId('statement-line').textContent(), '8 vouchers · total turnover ₹427.50');
+  const withManual = '8 vouchers · total turnover ₹427.50';
+  assert.equal(await settledText(screen.getByTestId('statement-line'), withManual), withManual);
   assert.deepEqual(await row.getByRole('button').evaluateAll((bs) => bs.slice(1).map((b) => b.title)),
     ['Print voucher', 'Edit voucher', 'Delete voucher']);
 
@@ -397,7 +383,8 @@ test('Day Book and Ledger Statement: a manual voucher printed, edited and delete
     `This will permanently delete ${manual.number} (RECEIPT). Trial Balance, P&L, and Balance Sheet will update immediately. This cannot be undone.`);
   await confirm.getByRole('button', { name: 'Delete' }).click();
   await row.waitFor({ state: 'detached' });
-  assert.equal(await screen.getByTestId('statement-line').textContent(), '7 vouchers · total turnover ₹387.50');
+  const withoutManual = '7 vouchers · total turnover ₹387.50';
+  assert.equal(await settledText(screen.getByTestId('statement-line'), withoutManual), withoutManual);
   assert.equal((await core(page, 'getVouchers')).length, count - 1);
 
   // The Ledger Statement: edit and delete on each row (no print), its own delete message.

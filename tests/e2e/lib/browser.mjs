@@ -51,3 +51,18 @@ export function artifactPath(name) {
 export function tempDir(prefix = 'qv-') {
   return mkdtempSync(join(tmpdir(), prefix));
 }
+
+/**
+ * The text of `locator` once it matches `expected`, or the last text seen after 10 s. Screens that
+ * recompute after the next paint may still show the old figures for a moment.
+ */
+export async function settledText(locator, expected) {
+  const matches = (text) => (expected instanceof RegExp ? expected.test(text) : text === expected);
+  const deadline = Date.now() + 10_000;
+  let text = await locator.textContent();
+  while (!matches(text) && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    text = await locator.textContent();
+  }
+  return text;
+}
