@@ -4,10 +4,9 @@
 // the page was told was saved must be there, every stored record and the data file must
 // parse, and the book must balance. The restarted program then records sales again until the
 // next kill.
-import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { hostHome, startOnPosPage } from './host.mjs';
+import { alive, descendants, hostHome, startOnPosPage } from './host.mjs';
 
 const PRODUCTS = [
   { name: 'Entry ticket', sku: 'TKT-1', price: 150, icon: '🎟️', description: '' },
@@ -16,16 +15,6 @@ const PRODUCTS = [
   { name: 'Cola', sku: 'BEV-1', price: 60.5, icon: '🥤', description: '',
     track_stock: true, cost_price: 20, opening_qty: 100000, current_qty: 100000 },
 ];
-
-/** Every process below `pid` (the web process, the network process, ...), deepest first. */
-function descendants(pid) {
-  let children = [];
-  try {
-    children = execFileSync('ps', ['-o', 'pid=', '--ppid', String(pid)], { encoding: 'utf8' })
-      .split('\n').map((s) => Number(s.trim())).filter(Boolean);
-  } catch { /* none */ }
-  return children.flatMap((child) => [...descendants(child), child]);
-}
 
 /** SIGKILL to the program and everything it started, at once, as a power cut would. */
 async function killAll(host) {
@@ -36,15 +25,6 @@ async function killAll(host) {
   await host.exited;
   // The web process writes the records; wait until it is gone too.
   for (let i = 0; i < 100 && pids.some((pid) => alive(pid)); i++) await new Promise((r) => setTimeout(r, 50));
-}
-
-function alive(pid) {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
 }
 
 /** The page's side of one start: check what the last run left, then record until killed. */

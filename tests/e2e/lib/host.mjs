@@ -15,6 +15,25 @@ export const hostBinary = join(repoRoot, 'build', 'native', 'host', 'quovane_tes
 /** The program as users run it: no test switches. */
 export const productBinary = join(repoRoot, 'build', 'native', 'host', 'quovane');
 
+/** Every process below `pid` (the web process, the network process, ...), deepest first. */
+export function descendants(pid) {
+  let children = [];
+  try {
+    children = execFileSync('ps', ['-o', 'pid=', '--ppid', String(pid)], { encoding: 'utf8' })
+      .split('\n').map((s) => Number(s.trim())).filter(Boolean);
+  } catch { /* none */ }
+  return children.flatMap((child) => [...descendants(child), child]);
+}
+
+export function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 /** Fresh folders for one simulated user and program location. */
 export function hostHome() {
   const root = tempDir('qv-host-');
@@ -93,10 +112,16 @@ export function startHost(home, pageScript, { binary = hostBinary, env = {} } = 
       if (child.exitCode === null) child.kill('SIGKILL');
       return exited;
     },
-    /** Closes the window the way the window manager would (through the page) and waits. */
+    /**
+     * Closes the window the way the window manager would (through the page) and waits, for the
+     * web process too: it holds the database open and writes it back as it ends.
+     */
     async close() {
+      const web = child.exitCode === null ? descendants(child.pid) : [];
       if (child.exitCode === null) child.kill('SIGTERM');
-      return exited;
+      const result = await exited;
+      for (let i = 0; i < 200 && web.some(alive); i++) await new Promise((r) => setTimeout(r, 50));
+      return result;
     },
   };
 }
