@@ -124,8 +124,10 @@ test('a page that hangs while closing does not keep the window open', async () =
   assert.deepEqual(await host.next(), { ready: true });
   await new Promise((r) => setTimeout(r, 1500));  // the page is stuck by now
   const closing = Date.now();
-  const exit = await host.close();
+  const closed = host.close();  // which then waits for the stuck web process as well
+  const exit = await host.exited;
   const took = Date.now() - closing;
+  await closed;
   assert.deepEqual(exit, { code: 0, signal: null });
   assert.ok(took < 9000, `closed after ${took} ms`);
   assert.ok(host.output.some((line) => line.includes('did not finish closing')),
