@@ -119,8 +119,10 @@ test('20,000 sales, far past the 5 MB of local storage, are written and read bac
   assert.equal(written.readBack, true);
   await writer.close();
 
+  // Read through the record store: the program keeps a plain record it reads encrypted from
+  // then on, so the engine's own text may by now be the encrypted form.
   const reader = start(home, `
-    const sales = JSON.parse(engine.getItem('qv_pos_transactions'));
+    const sales = JSON.parse(core('readRecord', { key: 'qv_pos_transactions' }));
     report({ count: sales.length, last: sales[19999].invoice_no, counters: engine.keys().filter((k) => k.startsWith('qv_counter_')).length });
   `);
   assert.deepEqual(await reader.next(60000), { count: 20000, last: 'INV-020000', counters: 30 });
