@@ -66,6 +66,10 @@ test('a whole sale by keyboard alone, the focus followed at each step', async ()
     await focusOn(page, 'Quantity of Samosa: 3');
     assert.deepEqual(await focused(page), { label: 'Quantity of Samosa: 3', tag: 'BUTTON', dialog: null, inCart: true });
 
+    // The delivery date is typed the shop's way, DD/MM/YYYY.
+    await tabTo(page, /^Delivery date$/);
+    await page.keyboard.type('05/01/2027');
+
     // The customer: open the section from its header, then type into its fields.
     await tabTo(page, /^Customer/, { back: true });
     await page.keyboard.press('Enter');
@@ -107,6 +111,7 @@ test('a whole sale by keyboard alone, the focus followed at each step', async ()
     const [sale] = await transactions(page);
     assert.equal(sale.items[0].quantity, 3);
     assert.deepEqual(sale.customer, { name: 'Ravi', phone: '9876543210', address: '' });
+    assert.equal(sale.delivery_date, '2027-01-05');
     await page.screenshot({ path: artifactPath('pos-keyboard-sale.png') });
   } finally {
     await pos.close();

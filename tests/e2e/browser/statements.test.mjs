@@ -140,15 +140,19 @@ test('Day Book: vouchers by date, type filter, entries, period switch and its ex
   const all = await downloadOf(() => button('PDF').click());
   assert.equal(all.name, 'day-book-all-time.pdf');
   await preset('Custom').click();
-  await page.getByLabel('Range start date').fill('2001-01-01');
-  await page.getByLabel('Range end date').fill('2001-12-31');
+  // Dates are typed the shop's way, DD/MM/YYYY; one that does not exist is marked and not taken.
+  await page.getByLabel('Range start date').fill('01/01/2001');
+  await page.getByLabel('Range end date').fill('31/02/2001');
+  assert.equal(await page.getByLabel('Range end date').getAttribute('aria-invalid'), 'true');
+  await page.getByLabel('Range end date').fill('31/12/2001');
+  assert.equal(await page.getByLabel('Range end date').getAttribute('aria-invalid'), 'false');
   await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
   await screen.getByText('No vouchers in this period.').waitFor();
   assert.equal(await page.getByTestId('statement-exports').count(), 0);
   // The custom dates survive a trip to another preset.
   await preset('Month').click();
   await preset('Custom').click();
-  assert.equal(await page.getByLabel('Range start date').inputValue(), '2001-01-01');
+  assert.equal(await page.getByLabel('Range start date').inputValue(), '01/01/2001');
 });
 
 test('Ledger Statement: running balance, totals, exports with the ledger in the file and sheet names', async () => {
@@ -222,7 +226,7 @@ test('Trial Balance: balanced totals by group, the customer breakdown and the ex
 
   // A period without vouchers: nothing to show, nothing to export.
   await preset('Custom').click();
-  await page.getByLabel('Range end date').fill('2001-12-31');
+  await page.getByLabel('Range end date').fill('31/12/2001');
   await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
   await screen.getByText('No balances in this period.').waitFor();
   assert.equal(await page.getByTestId('statement-exports').count(), 0);
@@ -275,7 +279,7 @@ test('Trading Account and Profit & Loss: panels, results, margins and exports', 
 
   // An earlier period holds nothing.
   await preset('Custom').click();
-  await page.getByLabel('Range end date').fill('2001-12-31');
+  await page.getByLabel('Range end date').fill('31/12/2001');
   await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
   assert.equal(await screen.getByTestId('panel-income').locator('.st-empty').textContent(), 'No income recorded yet.');
   assert.equal(await screen.getByTestId('panel-expense').locator('.st-empty').textContent(), 'No expenses recorded yet.');
@@ -285,7 +289,7 @@ test('Balance Sheet: sides, retained profit, the as-of date, exports and printin
   await openSection('Balance Sheet');
   const screen = page.getByTestId('statement-balance-sheet');
   const asOf = await today();
-  assert.equal(await page.getByLabel('Balance sheet as-of date').inputValue(), asOf);
+  assert.equal(await page.getByLabel('Balance sheet as-of date').inputValue(), asOf.split('-').reverse().join('/'));
   assert.equal(await screen.getByTestId('statement-status').textContent(), '✓ Balanced');
   assert.match(await screen.getByTestId('panel-liabilities').innerText(),
     /Liabilities & Equity\s+₹212\.50\s+Equity\s+Capital Account\s+₹125\.00[\s\S]*Retained Profit\s+₹87\.50/i);
@@ -313,7 +317,7 @@ test('Balance Sheet: sides, retained profit, the as-of date, exports and printin
   await popup.close();
 
   // Before the first voucher only opening balances count: an empty sheet that balances.
-  await page.getByLabel('Balance sheet as-of date').fill('2001-01-01');
+  await page.getByLabel('Balance sheet as-of date').fill('01/01/2001');
   await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
   assert.equal(await screen.getByTestId('statement-status').textContent(), '✓ Balanced');
   assert.equal(await screen.getByTestId('panel-assets').locator('.st-empty').textContent(), 'No balances yet.');

@@ -1,6 +1,7 @@
 // Balance Sheet: everything up to and including the as-of date, liabilities and equity
 // against assets, and the balance check.
 import { useState } from 'preact/hooks';
+import { DateField } from '../../shell/DateField';
 import { computeBalanceSheet, todayLocalDate } from '../api';
 import type { SectionProps } from '../sections';
 import { BalancedBadge, Computing, ExportButtons, money, ScreenHead, useComputed, useOpenLedger } from './common';
@@ -20,12 +21,7 @@ export function BalanceSheetScreen({ symbol }: SectionProps) {
         {sheet && <BalancedBadge balanced={balanced} unbalancedText={`Diff ${money(symbol, difference)}`} />}
       </ScreenHead>
       <div class="st-bar">
-        <input
-          type="date"
-          aria-label="Balance sheet as-of date"
-          value={asOf}
-          onChange={(e) => setAsOf(e.currentTarget.value)}
-        />
+        <DateField aria-label="Balance sheet as-of date" value={asOf} onChange={setAsOf} />
         <ExportButtons
           symbol={symbol}
           doc={() => ({ kind: 'balance-sheet', label: asOf, statement: sheet ?? computeBalanceSheet({ asOf }) })}

@@ -1,6 +1,7 @@
 // The period picker of the statement screens: the preset buttons and, for "Custom", two date
 // fields whose values survive switching presets. Every screen starts on "FY".
 import { useMemo, useState } from 'preact/hooks';
+import { DateField } from '../../shell/DateField';
 import { getCurrentFiscalYear } from '../api';
 import { periodPresets, statementPeriod, type Period, type PeriodChoice } from './api';
 
@@ -33,18 +34,16 @@ export function DateRangePicker({ value, onChange }: {
       </div>
       {value.preset === 'custom' && (
         <div class="st-period__custom">
-          <input
-            type="date"
+          <DateField
             aria-label="Range start date"
             value={value.custom_from}
-            onChange={(e) => onChange({ ...value, custom_from: e.currentTarget.value })}
+            onChange={(custom_from) => onChange({ ...value, custom_from })}
           />
           <span aria-hidden="true">→</span>
-          <input
-            type="date"
+          <DateField
             aria-label="Range end date"
             value={value.custom_to}
-            onChange={(e) => onChange({ ...value, custom_to: e.currentTarget.value })}
+            onChange={(custom_to) => onChange({ ...value, custom_to })}
           />
         </div>
       )}

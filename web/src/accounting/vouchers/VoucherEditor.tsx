@@ -4,6 +4,7 @@
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { Lock, Plus, Trash2 } from 'lucide-preact';
 import { Modal } from '../../shell/Modal';
+import { DateField } from '../../shell/DateField';
 import { accountingConstants, type Voucher, type VoucherTypeName } from '../api';
 import {
   saveVoucherForm,
@@ -122,8 +123,8 @@ export function VoucherEditor({ voucher, defaultType = 'sales', onClose, onSaved
           </label>
           <label class="vch-field">
             <span>Date</span>
-            <input class="acc-input" type="date" aria-label="Voucher date" value={form.date}
-              onInput={(e) => setState({ ...state, form: { ...form, date: e.currentTarget.value } })} />
+            <DateField class="acc-input" aria-label="Voucher date" value={form.date}
+              onChange={(date) => setState({ ...state, form: { ...form, date } })} />
           </label>
         </div>
 

@@ -1,6 +1,7 @@
 // The cart column (or, on narrow screens, the sliding cart panel): customer, lines, totals,
 // discount, delivery, invoice number, payment, narration, mode banners and the buttons.
 import type { ComponentChildren } from 'preact';
+import { DateField } from '../../shell/DateField';
 import { CalendarIcon, CloseIcon, PencilIcon, SpinnerIcon } from './icons';
 import { CartLines, type LineActions, type LineEditor } from './CartLines';
 import { CustomerSection, type CustomerSectionProps } from './CustomerSection';
@@ -125,11 +126,11 @@ export function CartPane(props: CartPaneProps) {
           <label class="pos-inline__label" for="pos-delivery">
             <CalendarIcon size={14} /> Delivery
           </label>
-          <input
+          <DateField
             id="pos-delivery"
-            type="date"
+            aria-label="Delivery date"
             value={cart.deliveryDate}
-            onInput={(e) => props.onField('deliveryDate', e.currentTarget.value)}
+            onChange={(date) => props.onField('deliveryDate', date)}
           />
           {cart.deliveryDate && (
             <button
