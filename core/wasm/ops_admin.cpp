@@ -6,6 +6,7 @@
 #include "core/admin/credentials.h"
 #include "core/admin/messaging.h"
 #include "core/admin/settings_rules.h"
+#include "core/wasm/arguments.h"
 #include "core/wasm/operations.h"
 #include "core/wasm/services.h"
 
@@ -13,26 +14,6 @@ namespace qv::wasm {
 namespace {
 
 namespace json = boost::json;
-
-const json::object& argsObject(const json::value& args) {
-  static const json::object kEmpty;
-  return args.is_object() ? args.get_object() : kEmpty;
-}
-
-std::string textArg(const json::value& args, std::string_view name) {
-  const json::value* v = argsObject(args).if_contains(name);
-  return v != nullptr && v->is_string() ? std::string(v->get_string()) : std::string();
-}
-
-bool boolArg(const json::value& args, std::string_view name) {
-  const json::value* v = argsObject(args).if_contains(name);
-  return v != nullptr && v->is_bool() && v->get_bool();
-}
-
-json::object objectArg(const json::value& args, std::string_view name) {
-  const json::value* v = argsObject(args).if_contains(name);
-  return v != nullptr && v->is_object() ? v->get_object() : json::object();
-}
 
 admin::AdminCredentials& credentials() {
   static admin::AdminCredentials auth(recordStore());

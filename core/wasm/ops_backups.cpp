@@ -5,6 +5,7 @@
 
 #include "core/storage/auto_backup.h"
 #include "core/storage/snapshots.h"
+#include "core/wasm/arguments.h"
 #include "core/wasm/operations.h"
 #include "core/wasm/services.h"
 
@@ -21,16 +22,6 @@ storage::InternalSnapshots& snapshots() {
 storage::AutoBackups& autoBackups() {
   static storage::AutoBackups backups(recordStore());
   return backups;
-}
-
-std::string textArg(const json::value& args, std::string_view name) {
-  const json::value* v = args.is_object() ? args.get_object().if_contains(name) : nullptr;
-  return v && v->is_string() ? std::string(v->get_string()) : std::string();
-}
-
-bool flagArg(const json::value& args, std::string_view name) {
-  const json::value* v = args.is_object() ? args.get_object().if_contains(name) : nullptr;
-  return v && v->is_bool() && v->get_bool();
 }
 
 // The backup file's text as of now, readable by the page until the next call.
@@ -70,15 +61,15 @@ QV_OPERATION(deleteSnapshot) {
 // {desktopHost, mobileRuntime} -> {due: true, target} or {due: false, skipped}.
 QV_OPERATION(planAutoBackup) {
   const auto plan = qv::wasm::autoBackups().planAutoBackup(
-      {.desktopHost = qv::wasm::flagArg(args, "desktopHost"),
-       .mobileRuntime = qv::wasm::flagArg(args, "mobileRuntime")});
+      {.desktopHost = qv::wasm::boolArg(args, "desktopHost"),
+       .mobileRuntime = qv::wasm::boolArg(args, "mobileRuntime")});
   if (plan.due) return json::object{{"due", true}, {"target", plan.target}};
   return json::object{{"due", false}, {"skipped", plan.skipped}};
 }
 
 // The file-write result of the bridge: {ok: true, resolvedPath} or {ok: false, reason}.
 QV_OPERATION(recordAutoBackupOutcome) {
-  if (qv::wasm::flagArg(args, "ok")) {
+  if (qv::wasm::boolArg(args, "ok")) {
     qv::wasm::autoBackups().recordWritten(qv::wasm::textArg(args, "resolvedPath"));
   } else {
     qv::wasm::autoBackups().recordFailed(qv::wasm::textArg(args, "reason"));

@@ -1,6 +1,7 @@
 // The Products and Services screens of the Accounts area. Every operation takes
 // {kind: "products" | "services", ...} and answers the screen's JSON (see core/admin/catalogue.h).
 #include "core/admin/catalogue.h"
+#include "core/wasm/arguments.h"
 #include "core/wasm/operations.h"
 #include "core/wasm/services.h"
 
@@ -8,21 +9,6 @@ namespace qv::wasm {
 namespace {
 
 namespace json = boost::json;
-
-const json::object& argsObject(const json::value& args) {
-  static const json::object kEmpty;
-  return args.is_object() ? args.get_object() : kEmpty;
-}
-
-std::string textArg(const json::value& args, std::string_view name) {
-  const json::value* v = argsObject(args).if_contains(name);
-  return v != nullptr && v->is_string() ? std::string(v->get_string()) : std::string();
-}
-
-json::object objectArg(const json::value& args, std::string_view name) {
-  const json::value* v = argsObject(args).if_contains(name);
-  return v != nullptr && v->is_object() ? v->get_object() : json::object();
-}
 
 admin::CatalogueKind kindArg(const json::value& args) {
   admin::CatalogueKind kind;

@@ -11,6 +11,7 @@
 #include "core/pos/numbering.h"
 #include "core/pos/pos_json.h"
 #include "core/pos/store.h"
+#include "core/wasm/arguments.h"
 #include "core/wasm/operations.h"
 #include "core/wasm/services.h"
 
@@ -23,31 +24,8 @@ pos::PosStore& posStore() {
   return store;
 }
 
-const json::value& arg(const json::value& args, const char* name) {
-  static const json::value none;
-  const json::object* o = args.if_object();
-  const json::value* found = o != nullptr ? o->if_contains(name) : nullptr;
-  return found != nullptr ? *found : none;
-}
-
-std::string textArg(const json::value& args, const char* name) {
-  const json::value& v = arg(args, name);
-  return v.is_string() ? std::string(v.get_string()) : std::string();
-}
-
 double numberArg(const json::value& args, const char* name) {
   return pos::numberOf(&arg(args, name)).value_or(0);
-}
-
-const json::object& objectArg(const json::value& args, const char* name) {
-  static const json::object empty;
-  const json::value& v = arg(args, name);
-  return v.is_object() ? v.get_object() : empty;
-}
-
-json::array arrayArg(const json::value& args, const char* name) {
-  const json::value& v = arg(args, name);
-  return v.is_array() ? v.get_array() : json::array();
 }
 
 pos::Checkout& checkout() {

@@ -15,6 +15,7 @@
 #include "core/admin/sales_report_exports.h"
 #include "core/admin/sales_reports.h"
 #include "core/pos/store.h"
+#include "core/wasm/arguments.h"
 #include "core/wasm/operations.h"
 #include "core/wasm/services.h"
 
@@ -33,12 +34,6 @@ const reports::SalesSnapshot& openedSnapshot() {
   auto& slot = snapshotSlot();
   if (!slot) throw std::logic_error("the reports are not open");
   return *slot;
-}
-
-std::string textArg(const json::value& args, const char* name) {
-  const auto* o = args.if_object();
-  const auto* v = o ? o->if_contains(name) : nullptr;
-  return v && v->is_string() ? std::string(v->get_string()) : std::string();
 }
 
 reports::Period periodArg(const json::value& args) {

@@ -9,24 +9,13 @@
 #include "core/pos/documents.h"
 #include "core/pos/returns.h"
 #include "core/pos/store.h"
+#include "core/wasm/arguments.h"
 #include "core/wasm/operations.h"
 #include "core/wasm/services.h"
 
 namespace qv::wasm {
 namespace {
 namespace json = boost::json;
-
-const json::value& arg(const json::value& args, const char* name) {
-  static const json::value none;
-  const json::object* o = args.if_object();
-  const json::value* found = o != nullptr ? o->if_contains(name) : nullptr;
-  return found != nullptr ? *found : none;
-}
-
-std::string textArg(const json::value& args, const char* name) {
-  const json::value& v = arg(args, name);
-  return v.is_string() ? std::string(v.get_string()) : std::string();
-}
 
 struct ReturnsRoom {
   pos::PosStore pos{recordStore()};

@@ -12,6 +12,7 @@
 #include "core/accounting/statement_sheets.h"
 #include "core/accounting/store.h"
 #include "core/pos/moments.h"
+#include "core/wasm/arguments.h"
 #include "core/wasm/operations.h"
 #include "core/wasm/services.h"
 
@@ -20,11 +21,6 @@ namespace {
 
 namespace json = boost::json;
 using namespace qv::accounting;
-
-const json::object& argsObject(const json::value& args) {
-  static const json::object empty;
-  return args.is_object() ? args.get_object() : empty;
-}
 
 platform::LocalDateTime localNow() {
   const auto& clock = services().clock;

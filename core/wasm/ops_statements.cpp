@@ -11,6 +11,7 @@
 #include "core/accounting/store.h"
 #include "core/accounting/trading_account.h"
 #include "core/accounting/trial_balance.h"
+#include "core/wasm/arguments.h"
 #include "core/wasm/operations.h"
 #include "core/wasm/services.h"
 
@@ -21,11 +22,6 @@ namespace json = boost::json;
 using namespace qv::accounting;
 
 AccountingStore book() { return AccountingStore(recordStore()); }
-
-std::string textArg(const json::value& args, std::string_view name) {
-  const auto* object = args.if_object();
-  return object ? std::string(textOf(*object, name)) : std::string();
-}
 
 // {post_closing_journal?}: on unless it is false.
 bool postClosingJournal(const json::value& args) {
