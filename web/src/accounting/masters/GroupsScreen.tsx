@@ -1,7 +1,7 @@
 // The Groups section: the chart as a tree with its filters, the group editor, deletion of
 // user groups (refusals in an alert), the chart reset and the exports.
 import { useMemo, useState } from 'preact/hooks';
-import { Folder, Pencil, Plus, RotateCcw, Search, Trash2 } from 'lucide-preact';
+import { Folder, Pencil, Plus, RotateCcw, Trash2 } from 'lucide-preact';
 import { ConfirmDialog } from '../ConfirmDialog';
 import { deleteGroup, getGroups, resetChartOfAccounts, type Group, type Nature } from '../api';
 import type { SectionProps } from '../sections';
@@ -11,6 +11,7 @@ import { GroupEditor } from './GroupEditor';
 import { NATURES, NatureBadge } from './natures';
 import '../common.css';
 import './masters.css';
+import { SearchField, Segments } from './controls';
 
 const SCOPES: { id: GroupScope; label: string }[] = [
   { id: 'all', label: 'All' },
@@ -65,17 +66,7 @@ export function GroupsScreen({ symbol }: SectionProps) {
       </header>
 
       <div class="acc-m-filters">
-        <label class="acc-m-search">
-          <Search size={15} aria-hidden="true" />
-          <input
-            class="acc-input"
-            type="search"
-            placeholder="Search groups…"
-            aria-label="Search groups"
-            value={search}
-            onInput={(e) => setSearch(e.currentTarget.value)}
-          />
-        </label>
+        <SearchField what="groups" value={search} onChange={setSearch} />
         <select
           class="acc-input"
           aria-label="Nature"
@@ -85,19 +76,7 @@ export function GroupsScreen({ symbol }: SectionProps) {
           <option value="">All natures</option>
           {NATURES.map((n) => <option key={n.id} value={n.id}>{n.label}</option>)}
         </select>
-        <div class="acc-m-segment" role="group" aria-label="Statement">
-          {SCOPES.map((s) => (
-            <button
-              key={s.id}
-              type="button"
-              class={`acc-m-segment__btn${scope === s.id ? ' is-on' : ''}`}
-              aria-pressed={scope === s.id}
-              onClick={() => setScope(s.id)}
-            >
-              {s.label}
-            </button>
-          ))}
-        </div>
+        <Segments options={SCOPES} value={scope} onChange={setScope} label="Statement" />
         {data.filtered && <button type="button" class="acc-btn acc-btn--small" onClick={clear}>Clear</button>}
       </div>
 

@@ -2,7 +2,7 @@
 // debit and credit totals and closing balance (a table when wide, cards when narrow), the
 // ledger editor, deletion through the confirmation dialog, and the exports.
 import { useMemo, useState } from 'preact/hooks';
-import { BookText, Pencil, Plus, Search, Trash2 } from 'lucide-preact';
+import { BookText, Pencil, Plus, Trash2 } from 'lucide-preact';
 import { ConfirmDialog } from '../ConfirmDialog';
 import { deleteLedger, getGroups, getLedgers, type Ledger } from '../api';
 import type { SectionProps } from '../sections';
@@ -11,6 +11,7 @@ import { ExportButtons } from './exportButtons';
 import { LedgerEditor } from './LedgerEditor';
 import '../common.css';
 import './masters.css';
+import { SearchField } from './controls';
 
 export function LedgersScreen({ symbol }: SectionProps) {
   const [version, setVersion] = useState(0);
@@ -76,17 +77,7 @@ export function LedgersScreen({ symbol }: SectionProps) {
       </header>
 
       <div class="acc-m-filters">
-        <label class="acc-m-search">
-          <Search size={15} aria-hidden="true" />
-          <input
-            class="acc-input"
-            type="search"
-            placeholder="Search ledgers…"
-            aria-label="Search ledgers"
-            value={search}
-            onInput={(e) => setSearch(e.currentTarget.value)}
-          />
-        </label>
+        <SearchField what="ledgers" value={search} onChange={setSearch} />
         <select class="acc-input" aria-label="Group" value={groupId} onChange={(e) => setGroupId(e.currentTarget.value)}>
           <option value="">All groups</option>
           {groups.map((g) => <option key={g.id} value={g.id}>{g.name}</option>)}
