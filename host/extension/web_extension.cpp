@@ -10,6 +10,9 @@
 // Beside it, `window.quovaneHostCrypto`: the core's crypto primitives (MD5, SHA-256,
 // AES-256-CBC, PBKDF2-HMAC-SHA256) from OpenSSL, with the contract of web/src/platform/crypto.ts, reading and
 // writing the page's typed arrays in place.
+//
+// And `window.quovaneHostFiles.writeJsonBytes(path, bytes)`: the host command write_file with
+// its rules and messages, for bytes already in the page's memory (an automatic backup file).
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstring>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "durable_store.h"
+#include "files.h"
 #include "jsc_text.h"
 #include "page_crypto.h"
 
@@ -349,6 +353,23 @@ JSCValue* pbkdf2Sha256(JSCValue* password, JSCValue* salt, JSCValue* iterations,
   return out;
 }
 
+// ---- Files ----
+
+// writeJsonBytes(path, utf8): write_file's rules and write (qv::host::writeJsonFile), from the
+// bytes of a Uint8Array in place, so a backup of tens of megabytes goes from the core's memory
+// to the disk without a copy through the command channel. Throws the command's error texts.
+void writeJsonBytes(JSCValue* path, JSCValue* content, gpointer) {
+  JSCContext* context = jsc_context_get_current();
+  auto bytes = bytesOf(content);
+  if (!jsc_value_is_string(path) || !bytes) {
+    jsc_context_throw_with_name(context, "TypeError", "writeJsonBytes expects a path and a Uint8Array");
+    return;
+  }
+  const std::string target = jscText(path);
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (auto failed = qv::host::writeJsonFile(target, text)) jsc_context_throw(context, failed->c_str());
+}
+
 void defineGlobal(JSCContext* context, const char* name, JSCValue* object) {
   JSCValue* global = jsc_context_get_global_object(context);
   jsc_value_object_define_property_data(global, name, JSC_VALUE_PROPERTY_ENUMERABLE, object);
@@ -370,6 +391,10 @@ void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* fr
   defineFunction(context, crypto, "aesCbcDecrypt", G_CALLBACK(aesCbcDecrypt), JSC_TYPE_VALUE, 4);
   defineFunction(context, crypto, "pbkdf2Sha256", G_CALLBACK(pbkdf2Sha256), JSC_TYPE_VALUE, 4);
   defineGlobal(context, "quovaneHostCrypto", crypto);
+
+  JSCValue* files = jsc_value_new_object(context, nullptr, nullptr);
+  defineFunction(context, files, "writeJsonBytes", G_CALLBACK(writeJsonBytes), G_TYPE_NONE, 2);
+  defineGlobal(context, "quovaneHostFiles", files);
 
   if (store->isOpen()) {
     JSCValue* storage = jsc_value_new_object(context, nullptr, nullptr);

@@ -79,13 +79,7 @@ CommandReply HostCommands::readFile(std::string_view pathText) {
 }
 
 CommandReply HostCommands::writeFile(std::string_view pathText, std::string_view content) {
-  if (auto refused = checkPath(pathText)) return CommandReply::failure(*refused);
-  if (!hasJsonExtension(pathText)) return CommandReply::failure(std::string(kOnlyJsonWritable));
-  if (content.size() > kMaxWritePayload) return CommandReply::failure(std::string(kPayloadTooLarge));
-  const fs::path path(pathText);
-  if (path.has_parent_path())
-    if (auto failed = createDirectories(path.parent_path())) return CommandReply::failure(*failed);
-  return fromStatus(writeFileAtomically(path, content));
+  return fromStatus(writeJsonFile(pathText, content));
 }
 
 CommandReply HostCommands::openUrl(std::string_view url) {

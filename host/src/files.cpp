@@ -46,6 +46,16 @@ void syncFolder(const fs::path& folder) {
 
 }  // namespace
 
+Status writeJsonFile(std::string_view pathText, std::string_view content) {
+  if (auto refused = checkPath(pathText)) return refused;
+  if (!hasJsonExtension(pathText)) return std::string(kOnlyJsonWritable);
+  if (content.size() > kMaxWritePayload) return std::string(kPayloadTooLarge);
+  const fs::path path(pathText);
+  if (path.has_parent_path())
+    if (auto failed = createDirectories(path.parent_path())) return failed;
+  return writeFileAtomically(path, content);
+}
+
 Status writeFileAtomically(const fs::path& target, std::string_view content) {
   const fs::path temporary = temporaryBeside(target);
   std::FILE* file = std::fopen(temporary.string().c_str(), "wbx");

@@ -25,6 +25,12 @@ Status createDirectories(const fs::path& folder);
 // True if the file system reports anything at the path (a folder counts too).
 bool pathExists(const fs::path& path);
 
+// What write_file does with its arguments: the path checks, .json files only, at most
+// kMaxWritePayload bytes, missing folders made, the file replaced atomically. Shared by the
+// command channel and the web process extension, which writes a large backup straight from the
+// page's memory instead of sending it through the channel.
+Status writeJsonFile(std::string_view path, std::string_view content);
+
 inline constexpr std::string_view kNotUtf8 = "File is not valid UTF-8 text";
 
 }  // namespace qv::host

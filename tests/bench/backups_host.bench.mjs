@@ -1,6 +1,6 @@
 // Backups in the desktop program with 10,000 stored sales (and their 20,000 vouchers):
 // createSnapshot (it runs while the window closes), restoreSnapshot, and one automatic backup
-// file (document built, handed to the host's write_file, outcome recorded).
+// file (document built, written by the web process under write_file's rules, outcome recorded).
 // Targets: snapshot < 300 ms, restore < 500 ms, backup file < 1 s.
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
@@ -31,14 +31,13 @@ const host = startHost(home, `
   const key = call('listSnapshots')[0].key;
   const restore = await time(() => { if (!call('restoreSnapshot', { key })) throw new Error('restore failed'); });
   call('saveAppSettings', { settings: { auto_backup_enabled: true, backup_path: ${JSON.stringify(folder)} } });
-  const decoder = new TextDecoder();
   let path = '';
   const backupFile = await time(async () => {
     call('saveAppSettings', { settings: { last_auto_backup_at: null } });  // due every run
     const plan = call('planAutoBackup', { desktopHost: true });
     if (!plan.due) throw new Error('no backup due: ' + plan.skipped);
-    const text = decoder.decode(core.autoBackupFileView());
-    await window.quovaneHost.invoke('write_file', { path: plan.target, content: text });
+    // As the runner does (writeUtf8File): the bytes go to the disk from the core's memory.
+    window.quovaneHostFiles.writeJsonBytes(plan.target, core.autoBackupFileView());
     call('recordAutoBackupOutcome', { ok: true, resolvedPath: plan.target });
     path = plan.target;
   });

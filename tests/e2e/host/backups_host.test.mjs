@@ -102,10 +102,18 @@ test('a folder that cannot be written records the failure, and the next checks k
       return;
     }
     const status = await until('the failure', () => core('getAutoBackupStatus').failing && core('getAutoBackupStatus'));
-    report({ status, settings: core('getAppSettings') });
+    // The runner's direct writer keeps write_file's rules and texts.
+    const refusal = (path) => {
+      try { window.quovaneHostFiles.writeJsonBytes(path, new TextEncoder().encode('{}')); return null; } catch (e) { return e.message; }
+    };
+    report({ status, settings: core('getAppSettings'),
+             refusals: [refusal(${JSON.stringify(join(home.root, 'notes.txt'))}), refusal(''), refusal('a\u0007.json')] });
   `);
-  const { status, settings, error } = await host.next();
+  const { status, settings, refusals, error } = await host.next();
   assert.equal(error, undefined, error);
+  assert.deepEqual(refusals, ['Only .json files are writable via this command', 'Empty path',
+    'Path contains invalid control characters']);
+  assert.ok(!existsSync(join(home.root, 'notes.txt')));
   assert.equal(status.failing, true);
   assert.ok(status.last_failure_reason.length > 0);
   assert.match(status.last_failure_at, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);

@@ -2,7 +2,7 @@
 // automatic backup check the shell's runner makes every minute, and the outcome of the last
 // backup files. The rules (when a file is due, its name and folder, the documents) are the
 // core's; this module only writes the file through the platform bridge.
-import { isDesktopHost, isMobileRuntime, writeTextFile, type FileWriteResult } from './bridge';
+import { isDesktopHost, isMobileRuntime, writeUtf8File, type FileWriteResult } from './bridge';
 import { callCore, core } from './core';
 
 export interface SnapshotListEntry {
@@ -46,8 +46,6 @@ export type AutoBackupOutcome =
 
 type Plan = { due: true; target: string } | { due: false; skipped: string };
 
-const decoder = new TextDecoder();
-
 /** One automatic backup check: writes a file when one is due, and records what came of it. */
 export async function runAutoBackup(): Promise<AutoBackupOutcome> {
   const plan = callCore<Plan>('planAutoBackup', {
@@ -55,8 +53,7 @@ export async function runAutoBackup(): Promise<AutoBackupOutcome> {
     mobileRuntime: isMobileRuntime(),
   });
   if (!plan.due) return { outcome: 'skipped', reason: plan.skipped };
-  const text = decoder.decode(core().autoBackupFileView());
-  const result: FileWriteResult = await writeTextFile(plan.target, text);
+  const result: FileWriteResult = await writeUtf8File(plan.target, core().autoBackupFileView());
   callCore('recordAutoBackupOutcome', result);
   return result.ok
     ? { outcome: 'written', path: result.resolvedPath || plan.target }

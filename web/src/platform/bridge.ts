@@ -21,6 +21,8 @@ export interface MobileFileSystem {
 declare global {
   interface Window {
     quovaneMobile?: MobileRuntime;
+    /** The desktop host's direct writer: write_file's rules, from bytes in the page's memory. */
+    quovaneHostFiles?: { writeJsonBytes(path: string, utf8: Uint8Array): void };
   }
 }
 
@@ -74,6 +76,23 @@ export async function openFolder(path: string): Promise<void> {
 /** The text after the last "/" or "\" (the whole path when it has neither). */
 export function lastPathSegment(path: string): string {
   return path.split(/[/\\]/).pop() ?? '';
+}
+
+/**
+ * Writes UTF-8 bytes (a view into the core's memory, read before anything else runs) as a
+ * file. Inside the desktop host the web process writes them where they are, under write_file's
+ * rules: a backup of tens of megabytes would otherwise cross the command channel as text, which
+ * takes seconds. Elsewhere it is writeTextFile.
+ */
+export async function writeUtf8File(path: string, utf8: Uint8Array): Promise<FileWriteResult> {
+  const files = isDesktopHost() ? window.quovaneHostFiles : undefined;
+  if (!files) return writeTextFile(path, new TextDecoder().decode(utf8));
+  try {
+    files.writeJsonBytes(path, utf8);
+    return { ok: true, resolvedPath: path };
+  } catch (error) {
+    return { ok: false, reason: hostErrorText(error) };
+  }
 }
 
 export async function writeTextFile(path: string, text: string): Promise<FileWriteResult> {
