@@ -7,84 +7,20 @@
 #include <map>
 #include <string>
 
-#include "core/accounting/records.h"
-#include "core/platform/test_services.h"
+#include "core/pos/bench_shop.h"
 #include "core/pos/bill.h"
 #include "core/pos/checkout.h"
 
 namespace qv::pos {
 namespace {
 
-namespace json = boost::json;
+using bench::productLine;
 
-SaleLine productLine(int i, double quantity) {
-  SaleLine line;
-  line.id = "product-" + std::to_string(i);
-  line.name = "Product " + std::to_string(i);
-  line.sku = "SKU-" + std::to_string(1000 + i);
-  line.price = 10 + i * 1.25;
-  line.icon = "📦";
-  line.track_stock = true;
-  line.cost_price = 5 + i * 0.5;
-  line.current_qty = 1e9;
-  line.quantity = quantity;
-  line.kind = "product";
-  line.cost_at_sale = line.cost_price;
-  return line;
-}
-
-// A store holding `sales` recorded two-line sales and the two vouchers each one posted.
-struct Shop {
-  platform::TestServices env;
-  storage::RecordStore records{env.services()};
-  PosStore store{records};
-  accounting::AccountingStore book{records};
+// The benchmark shop, with its checkout.
+struct Shop : bench::Shop {
   Checkout checkout{store, book};
 
-  explicit Shop(int sales) {
-    json::array products;
-    for (int i = 0; i < 10; ++i) products.push_back(toJson(static_cast<const Product&>(productLine(i, 0))));
-    store.saveProducts(std::move(products));
-    (void)book.seedDefaultsIfNeeded();
-
-    json::array transactions;
-    json::array vouchers;
-    for (int n = 0; n < sales; ++n) {
-      PosTransaction sale;
-      sale.id = store.newId();
-      sale.created_at = "2026-01-14T05:00:00.000Z";
-      sale.invoice_number = "20260114-INV-" + std::to_string(n + 1);
-      sale.date = "14/01/2026";
-      sale.time = "10:30:00";
-      sale.items = {productLine(n % 10, 2), productLine((n + 3) % 10, 1)};
-      sale.subtotal = sale.total = sale.received = 100;
-      sale.total_qty = 3;
-      sale.customer.name = "Customer " + std::to_string(n % 50);
-      sale.customer.phone = std::to_string(9000000000LL + n % 50);
-      transactions.insert(transactions.begin(), toJson(sale));
-
-      accounting::Voucher sales, cogs;
-      sales.id = store.newId();
-      sales.type = "sales";
-      sales.number = "POS-" + sale.invoice_number;
-      sales.date = "2026-01-14";
-      sales.narration = "POS " + sale.invoice_number + " — " + sale.customer.name;
-      sales.entries = {{"led-cash", 100, "debit", {}}, {"led-sales", 100, "credit", {}}};
-      sales.source = "pos";
-      sales.source_ref = sale.id;
-      sales.created_at = sale.created_at;
-      cogs = sales;
-      cogs.id = store.newId();
-      cogs.type = "journal";
-      cogs.number += "-COGS";
-      cogs.entries = {{"led-cogs", 40, "debit", {}}, {"led-stock", 40, "credit", {}}};
-      cogs.source_ref = sale.id + ":cogs";
-      vouchers.insert(vouchers.begin(), accounting::toJson(sales));
-      vouchers.insert(vouchers.begin(), accounting::toJson(cogs));
-    }
-    (void)records.writeJson(keys::kTransactions, std::move(transactions));
-    (void)records.writeJson(accounting::ACC_VOUCHERS_KEY, std::move(vouchers));
-  }
+  explicit Shop(int sales) : bench::Shop(sales) {}
 
   CartState cart() {
     CartState c = checkout.emptyCart();
