@@ -28,6 +28,13 @@ void appendName(std::string& out, std::string_view name, std::string_view separa
 }  // namespace
 
 std::shared_ptr<const json::value> BackupDocuments::currentValue(std::string_view key) {
+  if (auto value = ownersValue(key)) return value;
+  auto stored = records_.readJson(key);
+  if (stored && stored->is_array()) return stored;
+  return owned(json::array());
+}
+
+std::shared_ptr<const json::value> BackupDocuments::ownersValue(std::string_view key) {
   pos::PosStore pos(records_);
   if (key == pos::keys::kAppSettings) return owned(pos.getAppSettingsJson());
   if (key == pos::keys::kReceiptConfig) return owned(pos.getReceiptConfigJson());
@@ -36,15 +43,29 @@ std::shared_ptr<const json::value> BackupDocuments::currentValue(std::string_vie
   if (key == accounting::ACC_SETTINGS_KEY) {
     return owned(accounting::toJson(accounting::AccountingStore(records_).getAccountingSettings()));
   }
-  auto stored = records_.readJson(key);
   if (key == keys::kAdminCredentials) {
+    auto stored = records_.readJson(key);
     if (stored && stored->is_object()) return stored;
     // Nothing stored: the sign-in runs on the default credentials, and so does a restore.
     return owned(json::object{{"username", "admin"},
                               {"password", std::string(build_config::default_admin_password)}});
   }
-  if (stored && stored->is_array()) return stored;
-  return owned(json::array());
+  return nullptr;
+}
+
+bool BackupDocuments::appendCompact(std::string& out, std::string_view key, bool skipEmpty) {
+  if (const auto value = ownersValue(key)) {
+    platform::appendJsonText(out, *value);
+    return true;
+  }
+  // A stored list goes in as the compact JSON text it is stored as: serialising megabytes of
+  // sales again would give the same text back, at a cost the window's close waits for.
+  const auto stored = records_.readJsonRecord(key);
+  const bool list = stored && stored->parsed->is_array();
+  if (skipEmpty && (!list || stored->parsed->get_array().empty())) return false;
+  if (list) out += *stored->text;
+  else out += "[]";
+  return true;
 }
 
 void BackupDocuments::writeSnapshotDocument(std::string& out, int64_t nowMillis) {
@@ -54,14 +75,13 @@ void BackupDocuments::writeSnapshotDocument(std::string& out, int64_t nowMillis)
   for (const auto& member : kSnapshotMembers) {
     out += ',';
     appendName(out, member.name, "");
-    platform::appendJsonText(out, *currentValue(member.key));
+    appendCompact(out, member.key, /*skipEmpty=*/false);
   }
   for (const auto& member : kListedOnlyMembers) {
-    const auto value = currentValue(member.key);
-    if (value->as_array().empty()) continue;
+    const size_t before = out.size();
     out += ',';
     appendName(out, member.name, "");
-    platform::appendJsonText(out, *value);
+    if (!appendCompact(out, member.key, /*skipEmpty=*/true)) out.resize(before);
   }
   out += '}';
 }

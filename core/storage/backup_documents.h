@@ -88,6 +88,13 @@ class BackupDocuments {
   std::shared_ptr<const boost::json::value> currentValue(std::string_view key);
 
  private:
+  // The value of a record whose owner fills in defaults when it reads it (the settings, the
+  // credentials); null for a list.
+  std::shared_ptr<const boost::json::value> ownersValue(std::string_view key);
+  // Appends the current value as compact JSON; false (nothing appended) when it is an empty
+  // list and `skipEmpty`.
+  bool appendCompact(std::string& out, std::string_view key, bool skipEmpty);
+
   RecordStore& records_;
 };
 

@@ -129,6 +129,12 @@ bool RecordStore::parseAndKeep(std::string_view key, Decrypted& value) {
   return true;
 }
 
+std::optional<RecordStore::JsonRecord> RecordStore::readJsonRecord(std::string_view key) {
+  auto value = load(key);
+  if (!value || !parseAndKeep(key, *value)) return std::nullopt;
+  return JsonRecord{value->text, value->parsed};
+}
+
 std::shared_ptr<const boost::json::value> RecordStore::readJson(std::string_view key) {
   auto value = load(key);
   if (!value || !parseAndKeep(key, *value)) return nullptr;

@@ -57,6 +57,14 @@ class RecordStore {
   std::optional<std::string> readRecord(std::string_view key);
   // The same without copying: the text is shared with the store's cache.
   std::shared_ptr<const std::string> readShared(std::string_view key);
+  // A record's text together with its parse (one read; the parse is kept as readJson's), or
+  // nothing when it is absent, unreadable or not JSON. For copying a record into a larger
+  // document as its text, without serialising megabytes again.
+  struct JsonRecord {
+    std::shared_ptr<const std::string> text;
+    std::shared_ptr<const boost::json::value> parsed;
+  };
+  std::optional<JsonRecord> readJsonRecord(std::string_view key);
   // Writes the encrypted record and tells the mirror. Reclaiming and dropping keys answer
   // false on failure (after logging); strict keys throw StorageWriteError.
   [[nodiscard]] bool writeRecord(std::string_view key, std::string recordText);

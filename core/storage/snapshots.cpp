@@ -9,7 +9,7 @@
 #include "core/platform/calendar.h"
 #include "core/storage/backup_documents.h"
 #include "core/storage/key_catalogue.h"
-#include "core/storage/record_parse.h"
+#include "core/storage/json_members.h"
 
 namespace qv::storage {
 namespace json = boost::json;
@@ -29,6 +29,16 @@ bool present(const json::value* value) {
     case json::kind::string: return !value->get_string().empty();
     default: return true;
   }
+}
+
+// The same for a member of the document, kept as its text.
+bool present(const JsonMember* member) {
+  if (member == nullptr) return false;
+  const char first = member->text.front();
+  if (first == '{' || first == '[') return true;
+  boost::system::error_code ec;
+  const json::value value = json::parse(member->text, ec);  // a scalar: a few characters
+  return !ec && present(&value);
 }
 
 }  // namespace
@@ -97,25 +107,32 @@ bool InternalSnapshots::restoreSnapshot(std::string_view key) {
   const auto text = records_.decryptValue(*stored);
   if (!text) return false;
   stored.reset();
-  boost::system::error_code ec;
-  json::value document = parseRecord(*text, ec);
-  if (ec || !document.is_object()) return false;
-  json::object& members = document.get_object();
+  // Each member's text is written as its record: the document is checked to be JSON whole, but
+  // its lists are not built into trees only to be written out again.
+  const auto members = objectMembers(*text);
+  if (!members) return false;
+  // Of members with the same name the last counts, as in a parse.
+  const auto find = [&](std::string_view name) -> const JsonMember* {
+    for (auto it = members->rbegin(); it != members->rend(); ++it) {
+      if (it->name == name) return &*it;
+    }
+    return nullptr;
+  };
 
   WriteBatch batch(records_);
   for (const auto& member : kSnapshotMembers) {
-    json::value* value = members.if_contains(member.name);
+    const JsonMember* value = find(member.name);
     // Snapshots of older versions name the application settings ticket_settings.
-    if (member.name == "app_settings" && !present(value)) value = members.if_contains("ticket_settings");
+    if (member.name == "app_settings" && !present(value)) value = find("ticket_settings");
     if (!present(value)) continue;
-    (void)records_.writeJson(member.key, std::move(*value));  // stored at commit
+    (void)records_.writeRecord(member.key, std::string(value->text));  // stored at commit
   }
   // A list the snapshot does not carry was empty when it was taken (and the book and stock
   // restored with it know nothing of what it holds now).
   for (const auto& member : kListedOnlyMembers) {
-    json::value* value = members.if_contains(member.name);
-    if (value != nullptr && value->is_array()) {
-      (void)records_.writeJson(member.key, std::move(*value));
+    const JsonMember* value = find(member.name);
+    if (value != nullptr && value->text.front() == '[') {
+      (void)records_.writeRecord(member.key, std::string(value->text));
     } else if (records_.services().local.getItem(member.key)) {
       records_.removeRecord(member.key);
     }
