@@ -22,7 +22,7 @@ import { TYPE_HELP, typeBadgeClass } from './voucherTypes';
 import '../common.css';
 import './vouchers.css';
 
-const FIRST_PAGE = 60;
+const FIRST_PAGE = 24;
 const MORE = 120;
 
 export function VoucherList({ symbol }: SectionProps) {
