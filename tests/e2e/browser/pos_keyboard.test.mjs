@@ -1,6 +1,7 @@
 // The counter without a mouse: a whole sale by keyboard with the focus checked at each step,
 // F2 while the history is open, the booking dialog's replace-on-type and Enter, and the
-// smallest window (1024 × 680) with the customer section open and an invoice being edited.
+// smallest window (1024 × 680) with the customer section open and an invoice being edited;
+// a dialog that has the focus the moment it is on screen.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openApp, artifactPath } from '../lib/browser.mjs';
@@ -230,6 +231,31 @@ test('1024 × 680: customer section open, an invoice being edited, three cart li
     assert.equal(await page.getByRole('button', { name: /Update Invoice/ }).isVisible(), true);
     const button = await page.getByRole('button', { name: /Update Invoice/ }).boundingBox();
     assert.ok(button.y + button.height <= 680);
+  } finally {
+    await pos.close();
+  }
+});
+
+test('a dialog has the focus in the same moment it is on screen, so typing at once lands in it', async () => {
+  const pos = await openPos(app);
+  const { page } = pos;
+  try {
+    // Opened and looked at without letting a frame or a timer run in between: a dialog that
+    // took the focus only on its next frame would leave it, for now, on the button behind.
+    const seen = await page.evaluate(async () => {
+      const open = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Close Day');
+      open.click();
+      for (let i = 0; i < 20 && !document.querySelector('[data-testid="day-close-dialog"]'); i++) await null;
+      const dialog = document.querySelector('[data-testid="day-close-dialog"]');
+      return { shown: dialog !== null, focusInside: dialog?.contains(document.activeElement) ?? false };
+    });
+    assert.deepEqual(seen, { shown: true, focusInside: true });
+    // Typed at once, the float lands in its field (the first one) and stays there.
+    await page.keyboard.type('500');
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 150))));
+    await page.keyboard.type('.5');
+    assert.equal(await page.getByTestId('day-close-dialog').getByLabel('Opening float').inputValue(), '500.5');
+    assert.deepEqual(pos.errors, []);
   } finally {
     await pos.close();
   }

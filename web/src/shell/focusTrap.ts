@@ -2,7 +2,7 @@
 // opens, Tab and Shift+Tab stay inside it while it is on top, and focus goes back to what was
 // focused before it opened when it closes.
 import type { RefObject } from 'preact';
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 
 // The dialogs open now, the most recent last: Escape and the trap belong to the top one.
 const openDialogs: symbol[] = [];
@@ -37,7 +37,10 @@ export function useFocusTrap(panel: RefObject<HTMLElement>, options: FocusTrapOp
   const latest = useRef(options);
   latest.current = options;
 
-  useEffect(() => {
+  // A layout effect, not a plain one: the dialog takes focus (and page-wide keys learn it is
+  // open) in the same task that puts it on screen. A plain effect runs a frame later, when a
+  // field the cashier has already started typing in would lose focus mid-entry.
+  useLayoutEffect(() => {
     const me = Symbol('dialog');
     openDialogs.push(me);
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;

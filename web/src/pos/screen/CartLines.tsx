@@ -2,7 +2,7 @@
 // change to one line (or to the catalogue) repaints only that line.
 import type { RefObject } from 'preact';
 import { memo } from 'preact/compat';
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import { TrashIcon } from './icons';
 import { money, quantityText } from './format';
 import type { SaleLine } from './engine';
@@ -27,10 +27,12 @@ export function CartLines({ lines, symbol, editor, actions }: {
   actions: LineActions;
 }) {
   // A line that goes away with the focus on it (its "−" or remove button, a quantity of 0)
-  // leaves the focus in the cart: on the next line's quantity, or on the empty cart.
+  // leaves the focus in the cart: on the next line's quantity, or on the empty cart. Done
+  // before a dialog opened in the same update (a sale's confirmation) takes the focus, so
+  // that the dialog gives it back here when it closes.
   const list = useRef<HTMLElement>(null);
   const count = useRef(lines.length);
-  useEffect(() => {
+  useLayoutEffect(() => {
     const fewer = lines.length < count.current;
     count.current = lines.length;
     if (!fewer || !list.current || !focusLost()) return;
