@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/accounting/statement_fields.h"
+#include "core/export/export.h"
+#include "core/export/pdf.h"
 
 namespace qv::accounting {
 namespace {
@@ -50,20 +52,7 @@ json::array resultSheets(const json::object& statement, std::string_view sheetNa
 }  // namespace
 
 std::string ledgerSheetName(std::string_view ledgerName) {
-  std::string name;
-  size_t chars = 0;
-  for (size_t i = 0; i < ledgerName.size() && chars < 30; ++chars) {
-    size_t length = 1;
-    while (i + length < ledgerName.size() &&
-           (static_cast<unsigned char>(ledgerName[i + length]) & 0xC0) == 0x80)
-      ++length;
-    const char c = ledgerName[i];
-    const bool refused = length == 1 && std::string_view(":\\/?*[]").find(c) != std::string_view::npos;
-    name += refused ? std::string("-") : std::string(ledgerName.substr(i, length));
-    i += length;
-  }
-  if (!name.empty() && name.front() == '\'') name.front() = '-';
-  if (!name.empty() && name.back() == '\'') name.back() = '-';
+  const std::string name = exporting::withoutRefusedSheetCharacters(exporting::firstCharacters(ledgerName, 30));
   if (name.find_first_not_of(" ") == std::string::npos) return "Ledger";
   return name;
 }

@@ -97,6 +97,15 @@ std::string sheetName(std::string_view name) {
   return std::string(name.substr(0, end));
 }
 
+std::string withoutRefusedSheetCharacters(std::string name) {
+  for (char& c : name) {
+    if (std::string_view(":\\/?*[]").find(c) != std::string_view::npos) c = '-';
+  }
+  if (!name.empty() && name.front() == '\'') name.front() = '-';
+  if (!name.empty() && name.back() == '\'') name.back() = '-';
+  return name;
+}
+
 boost::json::array workbook(const boost::json::array& sheets) {
   boost::json::array out;
   for (const auto& sheet : sheets) {

@@ -35,6 +35,10 @@ std::string csvText(const boost::json::array& rows);
 // Sheet names are cut to 31 characters (code points): the most the format allows.
 std::string sheetName(std::string_view name);
 
+// A sheet name the format accepts: each character it refuses (: \ / ? * [ ]) written as "-",
+// and an apostrophe at either end (also refused) as "-". Valid names are unchanged.
+std::string withoutRefusedSheetCharacters(std::string name);
+
 // The workbook model: [{ "name": <cut name>, "rows": [[cell, ...], ...] }, ...] in the given
 // order. Cells stay as given (numbers as numbers, text as text).
 boost::json::array workbook(const boost::json::array& sheets);

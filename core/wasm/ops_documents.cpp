@@ -7,6 +7,7 @@
 #include "core/pos/store.h"
 #include "core/wasm/operations.h"
 #include "core/wasm/services.h"
+#include "core/wasm/workbook_view.h"
 
 #include <cstdint>
 #include <memory>
@@ -83,7 +84,7 @@ QV_OPERATION(csvCell) { return json::object{{"text", exporting::csvCell(field(ar
 
 QV_OPERATION(csvText) { return json::object{{"text", exporting::csvText(arrayField(args, "rows"))}}; }
 
-QV_OPERATION(xlsxWorkbook) { return json::object{{"sheets", exporting::workbook(arrayField(args, "sheets"))}}; }
+QV_OPERATION(xlsxWorkbook) { return wasm::workbookPayload(arrayField(args, "sheets")); }
 
 QV_OPERATION(pdfSafeText) { return json::object{{"text", exporting::pdfSafeText(textField(args, "text"))}}; }
 

@@ -1,8 +1,8 @@
 // Files and print jobs from the core's tables and draw-lists. The core decides every cell,
-// quote and coordinate; this module only hands bytes to the platform. The XLSX and PDF
-// writers are large, so they are loaded the first time a screen needs them.
+// quote and coordinate (a workbook's XML included); this module only packs and hands bytes to
+// the platform. The zip and PDF writers are loaded the first time a screen needs them.
 import type { jsPDF } from 'jspdf';
-import { callCore } from './core';
+import { callCore, core } from './core';
 
 export type Cell = string | number | boolean | null | undefined;
 export type Rows = Cell[][];
@@ -88,20 +88,30 @@ export function saveCsv(fileName: string, rows: Rows): Promise<void> {
   return saveFile(fileName, new Blob([csvText(rows)], { type: CSV_MIME }));
 }
 
-/** The workbook's bytes; sheet names cut by the core, cells written as given. */
+/** A workbook's XML parts as the core wrote them into core().workbookView(), in zip order. */
+export type WorkbookParts = { path: string; length: number }[];
+
+/** The workbook's bytes; the core writes every part (sheet names cut, cells final). */
 export async function xlsxBytes(sheets: Sheet[]): Promise<ArrayBuffer> {
-  return workbookBytes(callCore<{ sheets: Sheet[] }>('xlsxWorkbook', { sheets }).sheets);
+  return workbookBytes(callCore<{ parts: WorkbookParts }>('xlsxWorkbook', { sheets }).parts);
 }
 
-/** The bytes of a workbook model the core has already built (sheet names cut, cells final). */
-export async function workbookBytes(model: Sheet[]): Promise<ArrayBuffer> {
-  const { default: ExcelJS } = await import('exceljs');
-  const book = new ExcelJS.Workbook();
-  for (const sheet of model) {
-    const worksheet = book.addWorksheet(sheet.name);
-    for (const row of sheet.rows) worksheet.addRow(row.map((cell) => cell ?? null));
+/**
+ * The parts of the workbook the core wrote last packed into the XLSX (zip) file. Call it
+ * right after the core call that wrote them: their bytes are copied out before anything else.
+ */
+export async function workbookBytes(parts: WorkbookParts): Promise<ArrayBuffer> {
+  const written = core().workbookView().slice();
+  const { zipSync } = await import('fflate');
+  const files: Record<string, Uint8Array> = {};
+  let at = 0;
+  for (const { path, length } of parts) {
+    files[path] = written.subarray(at, (at += length));
   }
-  return (await book.xlsx.writeBuffer()) as ArrayBuffer;
+  // The fastest deflate level: a year's line items pack in half the time of the default
+  // level, into a file a third larger (about 2 MB).
+  const bytes = zipSync(files, { level: 1 });
+  return bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) as ArrayBuffer;
 }
 
 export async function saveXlsx(fileName: string, sheets: Sheet[]): Promise<void> {

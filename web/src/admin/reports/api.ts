@@ -1,7 +1,7 @@
 // What the core hands the Reports view: display-ready figures, rows and texts of a snapshot of
 // the stored sales taken by `openReports` (again on refresh), and the six export documents.
 import { callCore } from '../../platform/core';
-import { download, renderPdf, saveFile, workbookBytes, XLSX_MIME, type PdfModel, type Sheet } from '../../platform/export';
+import { download, renderPdf, saveFile, workbookBytes, XLSX_MIME, type PdfModel, type WorkbookParts } from '../../platform/export';
 
 export type ReportView = 'overview' | 'products' | 'ledger';
 export type Period = 'today' | 'week' | 'month' | 'year';
@@ -77,7 +77,7 @@ export const customerDetail = (key: string) => callCore<CustomerDetail>('reports
 export type ReportFile = 'billing' | 'products' | 'ledger';
 export type FileFormat = 'pdf' | 'xlsx';
 
-interface ExportModel { fileName: string; pdf?: PdfModel; sheets?: Sheet[] }
+interface ExportModel { fileName: string; pdf?: PdfModel; parts?: WorkbookParts }
 
 /** The file's name and bytes (the benchmark times this whole step). */
 export async function buildReportFile(file: ReportFile, format: FileFormat, period: Period) {
@@ -86,7 +86,7 @@ export async function buildReportFile(file: ReportFile, format: FileFormat, peri
   });
   const blob = model.pdf
     ? (await renderPdf(model.pdf)).output('blob')
-    : new Blob([await workbookBytes(model.sheets ?? [])], { type: XLSX_MIME });
+    : new Blob([await workbookBytes(model.parts ?? [])], { type: XLSX_MIME });
   return { fileName: model.fileName, blob };
 }
 
