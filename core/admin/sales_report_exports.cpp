@@ -79,7 +79,7 @@ class Pen {
 
   // Amounts: the PDF-safe symbol straight before 2 decimals ("Rs.12.50").
   std::string amount(double value) const { return safeSymbol_ + fixed(value, 2); }
-  json::object model() { return doc_.takeModel(); }
+  exporting::PdfDocument document() { return std::move(doc_); }
 
  private:
   void put(double x, double y, std::string_view text, Align align) {
@@ -149,7 +149,7 @@ json::array lineItemRows(const SalesSnapshot& s, const std::vector<size_t>& invo
 
 // ---- billing report ----
 
-json::object billingReportPdf(const SalesSnapshot& s, Period period, std::string_view generated,
+exporting::PdfDocument billingReportPdf(const SalesSnapshot& s, Period period, std::string_view generated,
                               const platform::Clock& clock) {
   const Overview o = overview(s, period, clock);
   const PeriodFigures& f = o.figures;
@@ -200,7 +200,7 @@ json::object billingReportPdf(const SalesSnapshot& s, Period period, std::string
       y += 1;
     }
   }
-  return pen.model();
+  return pen.document();
 }
 
 json::array billingReportWorkbook(const SalesSnapshot& s, Period period, const platform::Clock& clock) {
@@ -225,7 +225,7 @@ json::array billingReportWorkbook(const SalesSnapshot& s, Period period, const p
 
 // ---- product analysis ----
 
-json::object productReportPdf(const SalesSnapshot& s, Period period, std::string_view generated,
+exporting::PdfDocument productReportPdf(const SalesSnapshot& s, Period period, std::string_view generated,
                               const platform::Clock& clock) {
   const ProductAnalysis a = productAnalysis(s, period, clock);
   Pen pen(s.symbol);
@@ -280,7 +280,7 @@ json::object productReportPdf(const SalesSnapshot& s, Period period, std::string
     pen.at(130, y, pen.amount(a.figures.revenue));
     pen.right(kRight, y, "100.0%");
   }
-  return pen.model();
+  return pen.document();
 }
 
 json::array productReportWorkbook(const SalesSnapshot& s, Period period, const platform::Clock& clock) {
@@ -311,7 +311,7 @@ json::array productReportWorkbook(const SalesSnapshot& s, Period period, const p
 
 // ---- customer ledger ----
 
-json::object customerLedgerPdf(const SalesSnapshot& s, std::string_view generated) {
+exporting::PdfDocument customerLedgerPdf(const SalesSnapshot& s, std::string_view generated) {
   const std::vector<CustomerGroup> groups = customerGroups(s);
   Pen pen(s.symbol);
   double y = kPageTop;
@@ -364,7 +364,7 @@ json::object customerLedgerPdf(const SalesSnapshot& s, std::string_view generate
     }
     y += 6;
   }
-  return pen.model();
+  return pen.document();
 }
 
 json::array customerLedgerWorkbook(const SalesSnapshot& s) {
@@ -405,22 +405,25 @@ std::string exportFileName(const ExportRequest& r, const platform::Clock& clock)
   return {};
 }
 
+exporting::PdfDocument buildPdf(const SalesSnapshot& s, const ExportRequest& r, const platform::Clock& clock) {
+  switch (r.file) {
+    case ReportFile::Billing: return billingReportPdf(s, r.period, r.generated, clock);
+    case ReportFile::Products: return productReportPdf(s, r.period, r.generated, clock);
+    case ReportFile::Ledger: return customerLedgerPdf(s, r.generated);
+  }
+  return {};
+}
+
 json::object buildExport(const SalesSnapshot& s, const ExportRequest& r, const platform::Clock& clock) {
   json::object out{{"fileName", exportFileName(r, clock)}};
-  const bool pdf = r.format == FileFormat::Pdf;
+  if (r.format == FileFormat::Pdf) {
+    out["pdf"] = buildPdf(s, r, clock).takeModel();
+    return out;
+  }
   switch (r.file) {
-    case ReportFile::Billing:
-      if (pdf) out["pdf"] = billingReportPdf(s, r.period, r.generated, clock);
-      else out["sheets"] = billingReportWorkbook(s, r.period, clock);
-      break;
-    case ReportFile::Products:
-      if (pdf) out["pdf"] = productReportPdf(s, r.period, r.generated, clock);
-      else out["sheets"] = productReportWorkbook(s, r.period, clock);
-      break;
-    case ReportFile::Ledger:
-      if (pdf) out["pdf"] = customerLedgerPdf(s, r.generated);
-      else out["sheets"] = customerLedgerWorkbook(s);
-      break;
+    case ReportFile::Billing: out["sheets"] = billingReportWorkbook(s, r.period, clock); break;
+    case ReportFile::Products: out["sheets"] = productReportWorkbook(s, r.period, clock); break;
+    case ReportFile::Ledger: out["sheets"] = customerLedgerWorkbook(s); break;
   }
   return out;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/admin/sales_reports.h"
+#include "core/export/pdf.h"
 
 namespace qv::admin::reports {
 
@@ -25,15 +26,18 @@ struct ExportRequest {
 // {fileName, pdf: draw-list} or {fileName, sheets: workbook model}.
 boost::json::object buildExport(const SalesSnapshot& snapshot, const ExportRequest& request,
                                 const platform::Clock& clock);
+// The PDF of a request as the document itself (the facade writes its pages' contents).
+exporting::PdfDocument buildPdf(const SalesSnapshot& snapshot, const ExportRequest& request,
+                                const platform::Clock& clock);
 
-// Each document on its own (the facade goes through buildExport).
-boost::json::object billingReportPdf(const SalesSnapshot& s, Period period, std::string_view generated,
+// Each document on its own.
+exporting::PdfDocument billingReportPdf(const SalesSnapshot& s, Period period, std::string_view generated,
                                      const platform::Clock& clock);
 boost::json::array billingReportWorkbook(const SalesSnapshot& s, Period period, const platform::Clock& clock);
-boost::json::object productReportPdf(const SalesSnapshot& s, Period period, std::string_view generated,
+exporting::PdfDocument productReportPdf(const SalesSnapshot& s, Period period, std::string_view generated,
                                      const platform::Clock& clock);
 boost::json::array productReportWorkbook(const SalesSnapshot& s, Period period, const platform::Clock& clock);
-boost::json::object customerLedgerPdf(const SalesSnapshot& s, std::string_view generated);
+exporting::PdfDocument customerLedgerPdf(const SalesSnapshot& s, std::string_view generated);
 boost::json::array customerLedgerWorkbook(const SalesSnapshot& s);
 
 // "billing-report-week.pdf", "product-report-year.xlsx", "customer-ledger-2026-01-14.pdf" (the

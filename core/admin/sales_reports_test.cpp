@@ -330,7 +330,7 @@ TEST(SalesReportExports, BillingPdfBreaksPagesWithinLinesAndNeverBeforeTax) {
     list.push_back(o);
   }
   const SalesSnapshot s = SalesSnapshot::from(std::make_shared<const json::value>(std::move(list)), "₹", f.clock());
-  const json::object pdf = billingReportPdf(s, Period::Today, "15/1/2026, 10:30:00\u202Fam", f.clock());
+  const json::object pdf = billingReportPdf(s, Period::Today, "15/1/2026, 10:30:00\u202Fam", f.clock()).model();
   const auto t = texts(pdf);
   EXPECT_EQ(t[0], "Billing Report");
   EXPECT_EQ(t[1], "Period: Today  |  Generated: 15/1/2026, 10:30:00 am");
@@ -388,7 +388,7 @@ TEST(SalesReportExports, WorkbooksCarryPlainNumbersAndFileNames) {
   EXPECT_EQ(ledger[0].at("rows").as_array()[4].as_array()[0], "Walk-in");
   EXPECT_TRUE(ledger[1].at("rows").as_array()[2].as_array()[9].is_null());  // no stored balance
 
-  const auto ledgerText = texts(customerLedgerPdf(s, "now"));
+  const auto ledgerText = texts(customerLedgerPdf(s, "now").model());
   EXPECT_EQ(ledgerText[1], "2 customers  \u00B7  Generated: now");
   EXPECT_NE(std::find(ledgerText.begin(), ledgerText.end(), "Invoices: 1    Total: Rs.35.50    Due: Rs.12.00"),
             ledgerText.end());

@@ -1,6 +1,7 @@
 #include "core/export/pdf.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv::exporting {
 namespace {
@@ -162,23 +163,19 @@ std::vector<std::string> wrapText(std::string_view text, double width, double si
 }
 
 void PdfDocument::text(double x, double y, std::string_view text, const TextStyle& style) {
-  ops_.push_back(boost::json::object{
-      {"op", "text"}, {"x", x}, {"y", y}, {"text", text}, {"size", style.size},
-      {"bold", style.bold}, {"color", rgb(style.color)}, {"align", alignName(style.align)}});
+  ops_.push_back({Op::Kind::Text, x, y, 0, 0, 0, style, {}, std::string(text)});
 }
 
 void PdfDocument::line(double x1, double y1, double x2, double y2, double width, Rgb color) {
-  ops_.push_back(boost::json::object{{"op", "line"}, {"x1", x1}, {"y1", y1}, {"x2", x2},
-                                     {"y2", y2}, {"width", width}, {"color", rgb(color)}});
+  ops_.push_back({Op::Kind::Line, x1, y1, x2, y2, width, {}, color, {}});
 }
 
 void PdfDocument::fillRect(double x, double y, double w, double h, Rgb fill) {
-  ops_.push_back(boost::json::object{
-      {"op", "rect"}, {"x", x}, {"y", y}, {"w", w}, {"h", h}, {"fill", rgb(fill)}});
+  ops_.push_back({Op::Kind::Rect, x, y, w, h, 0, {}, fill, {}});
 }
 
 void PdfDocument::addPage() {
-  ops_.push_back(boost::json::object{{"op", "page"}});
+  ops_.push_back({Op::Kind::Page, 0, 0, 0, 0, 0, {}, {}, {}});
   ++pages_;
 }
 
@@ -208,15 +205,166 @@ double PdfDocument::nextLine(double y, double step, bool* pageStarted) {
 }
 
 boost::json::object PdfDocument::model() const {
-  return {{"format", "a4"}, {"orientation", "portrait"}, {"unit", "mm"}, {"ops", ops_}};
+  boost::json::array ops;
+  ops.reserve(ops_.size());
+  for (const auto& op : ops_) {
+    switch (op.kind) {
+      case Op::Kind::Text:
+        ops.push_back(boost::json::object{{"op", "text"}, {"x", op.a}, {"y", op.b}, {"text", op.text},
+                                          {"size", op.style.size}, {"bold", op.style.bold},
+                                          {"color", rgb(op.style.color)}, {"align", alignName(op.style.align)}});
+        break;
+      case Op::Kind::Line:
+        ops.push_back(boost::json::object{{"op", "line"}, {"x1", op.a}, {"y1", op.b}, {"x2", op.c},
+                                          {"y2", op.d}, {"width", op.width}, {"color", rgb(op.color)}});
+        break;
+      case Op::Kind::Rect:
+        ops.push_back(boost::json::object{
+            {"op", "rect"}, {"x", op.a}, {"y", op.b}, {"w", op.c}, {"h", op.d}, {"fill", rgb(op.color)}});
+        break;
+      case Op::Kind::Page: ops.push_back(boost::json::object{{"op", "page"}}); break;
+    }
+  }
+  return {{"format", "a4"}, {"orientation", "portrait"}, {"unit", "mm"}, {"ops", std::move(ops)}};
 }
 
 boost::json::object PdfDocument::takeModel() {
-  boost::json::object out{{"format", "a4"}, {"orientation", "portrait"}, {"unit", "mm"}};
-  out["ops"] = std::move(ops_);
-  ops_ = {};
+  auto out = model();
+  ops_.clear();
   pages_ = 1;
   return out;
+}
+
+namespace {
+
+constexpr double kPointsPerMm = 72 / 25.4;
+constexpr double kPageHeight = 297;  // A4 portrait, in mm
+constexpr double kLineHeightFactor = 1.15;
+
+// A number with two decimals (no exponent, no "-0.00"): enough for points and colours.
+void appendNumber(std::string& out, double value) {
+  long long hundredths = std::llround(value * 100);
+  if (hundredths < 0) {
+    out += '-';
+    hundredths = -hundredths;
+  }
+  out += std::to_string(hundredths / 100);
+  const int rest = static_cast<int>(hundredths % 100);
+  if (rest != 0) {
+    out += '.';
+    out += char('0' + rest / 10);
+    if (rest % 10 != 0) out += char('0' + rest % 10);
+  }
+}
+
+void appendColour(std::string& out, Rgb c, std::string_view op) {
+  for (const int part : {c.r, c.g, c.b}) {
+    appendNumber(out, part / 255.0);
+    out += ' ';
+  }
+  out += op;
+}
+
+// One line of text as a PDF string: Latin-1 characters as their byte, the string's own
+// delimiters escaped, everything outside printable ASCII as an octal escape.
+void appendPdfString(std::string& out, std::string_view line) {
+  out += '(';
+  for (size_t i = 0; i < line.size();) {
+    const char32_t cp = nextCodePoint(line, i);
+    const unsigned byte = cp <= 0xFF ? static_cast<unsigned>(cp) : '?';
+    if (byte == '(' || byte == ')' || byte == '\\') {
+      out += '\\';
+      out += char(byte);
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      out += char(byte);
+    } else {
+      out += '\\';
+      out += char('0' + (byte >> 6));
+      out += char('0' + ((byte >> 3) & 7));
+      out += char('0' + (byte & 7));
+    }
+  }
+  out += ')';
+}
+
+// The lines of a text as the replay splits them: at CR LF, CR or LF.
+std::vector<std::string_view> textLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+}  // namespace
+
+std::vector<size_t> PdfDocument::writePageContents(std::string& out) const {
+  std::vector<size_t> lengths;
+  size_t pageStart = out.size();
+  const auto x = [&](double mm) { appendNumber(out, mm * kPointsPerMm); };
+  const auto y = [&](double mm) { appendNumber(out, (kPageHeight - mm) * kPointsPerMm); };
+  for (const auto& op : ops_) {
+    switch (op.kind) {
+      case Op::Kind::Text: {
+        const auto& style = op.style;
+        double lineY = op.b;
+        for (const auto line : textLines(op.text)) {
+          double left = op.a;
+          if (style.align != Align::Left) {
+            const double width = textWidth(line, style.size, style.bold);
+            left -= style.align == Align::Right ? width : width / 2;
+          }
+          out += style.bold ? "BT /F2 " : "BT /F1 ";
+          appendNumber(out, style.size);
+          out += " Tf ";
+          appendColour(out, style.color, "rg ");
+          x(left);
+          out += ' ';
+          y(lineY);
+          out += " Td ";
+          appendPdfString(out, line);
+          out += " Tj ET\n";
+          lineY += style.size * kLineHeightFactor / kPointsPerMm;
+        }
+        break;
+      }
+      case Op::Kind::Line:
+        appendNumber(out, op.width * kPointsPerMm);
+        out += " w ";
+        appendColour(out, op.color, "RG ");
+        x(op.a);
+        out += ' ';
+        y(op.b);
+        out += " m ";
+        x(op.c);
+        out += ' ';
+        y(op.d);
+        out += " l S\n";
+        break;
+      case Op::Kind::Rect:
+        appendColour(out, op.color, "rg ");
+        x(op.a);
+        out += ' ';
+        y(op.b + op.d);
+        out += ' ';
+        appendNumber(out, op.c * kPointsPerMm);
+        out += ' ';
+        appendNumber(out, op.d * kPointsPerMm);
+        out += " re f\n";
+        break;
+      case Op::Kind::Page:
+        lengths.push_back(out.size() - pageStart);
+        pageStart = out.size();
+        break;
+    }
+  }
+  lengths.push_back(out.size() - pageStart);
+  return lengths;
 }
 
 }  // namespace qv::exporting

@@ -44,6 +44,9 @@ struct TextStyle {
 //              {"op":"line","x1","y1","x2","y2","width","color"},
 //              {"op":"rect","x","y","w","h","fill":[r,g,b]},
 //              {"op":"page"} ] }
+// Long documents (a year's billing report runs to a thousand pages) are written instead as
+// each page's PDF content stream (`writePageContents`), which the page's PDF writer takes as
+// it is: no object per drawn string on either side.
 class PdfDocument {
  public:
   static constexpr double kPageWidth = 210;
@@ -69,12 +72,25 @@ class PdfDocument {
 
   int pageCount() const { return pages_; }
   boost::json::object model() const;
-  // The model without copying the draw-list (long reports hold hundreds of thousands of ops);
-  // the document is empty afterwards.
+  // The model, after which the document is empty.
   boost::json::object takeModel();
 
+  // Each page's content stream, appended to `out` one after another; answers their lengths.
+  // Text is placed and aligned with the Helvetica widths of `textWidth`, in the fonts the
+  // writer names /F1 (Helvetica) and /F2 (Helvetica-Bold); line breaks in a text start new
+  // lines 1.15 × its size below, as the draw-list's replay draws them. The streams are ASCII:
+  // other bytes are written as octal escapes, characters above U+00FF as "?".
+  std::vector<size_t> writePageContents(std::string& out) const;
+
  private:
-  boost::json::array ops_;
+  struct Op {
+    enum class Kind { Text, Line, Rect, Page } kind;
+    double a = 0, b = 0, c = 0, d = 0, width = 0;  // x, y (text); x1, y1, x2, y2 (line); x, y, w, h (rect)
+    TextStyle style;                              // text
+    Rgb color;                                    // line and rect
+    std::string text;
+  };
+  std::vector<Op> ops_;
   int pages_ = 1;
 };
 

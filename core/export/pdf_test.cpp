@@ -20,6 +20,32 @@ TEST(PdfSafeText, SpellsOutCurrencySignsAndReplacesWhatLatin1Lacks) {
   for (const auto& c : cases) EXPECT_EQ(pdfSafeText(c.input), c.expected) << c.input;
 }
 
+// What the page's PDF writer puts on each page as it is: points from the bottom left, aligned
+// text moved by its Helvetica width, one line per line break, PDF string escapes.
+TEST(PdfDocument, PageContentsPlaceEveryOpInPoints) {
+  PdfDocument pdf;
+  pdf.text(10, 20, "Ab");  // 8.5 pt grey by default
+  pdf.text(100, 30, "(x)", {9, true, {255, 0, 0}, Align::Right});
+  pdf.line(14, 40, 196, 40);
+  pdf.fillRect(14, 50, 182, 6, {235, 235, 235});
+  pdf.addPage();
+  pdf.text(10, 20, "Caf\u00E9\r\nback\\slash \u0930", {8, false, {0, 0, 0}, Align::Left});
+
+  std::string out = "kept";
+  const auto lengths = pdf.writePageContents(out);
+  ASSERT_EQ(lengths.size(), 2u);
+  EXPECT_EQ(out.substr(0, 4), "kept");
+  EXPECT_EQ(out.substr(4, lengths[0]),
+            "BT /F1 8.5 Tf 0.24 0.24 0.24 rg 28.35 785.2 Td (Ab) Tj ET\n"
+            "BT /F2 9 Tf 1 0 0 rg 272.57 756.85 Td (\\(x\\)) Tj ET\n"
+            "0.57 w 0 0 0 RG 39.69 728.5 m 555.59 728.5 l S\n"
+            "0.92 0.92 0.92 rg 39.69 683.15 515.91 17.01 re f\n");
+  EXPECT_EQ(out.substr(4 + lengths[0]),
+            "BT /F1 8 Tf 0 0 0 rg 28.35 785.2 Td (Caf\\351) Tj ET\n"
+            "BT /F1 8 Tf 0 0 0 rg 28.35 776 Td (back\\\\slash ?) Tj ET\n");
+  EXPECT_EQ(pdf.pageCount(), 2);
+}
+
 TEST(PdfDocument, ConventionsAndPageBreaks) {
   PdfDocument pdf;
   double y = pdf.heading("Day Book", "01/04/2025 to 31/03/2026");

@@ -7,7 +7,7 @@
 #include "core/pos/store.h"
 #include "core/wasm/operations.h"
 #include "core/wasm/services.h"
-#include "core/wasm/workbook_view.h"
+#include "core/wasm/export_view.h"
 
 #include <cstdint>
 #include <memory>

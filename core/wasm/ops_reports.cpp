@@ -6,7 +6,7 @@
 //   reportsView {view, period, sort, search}         -> the view's figures and rows
 //   reportsInvoice {index}                           -> an Overview row's detail
 //   reportsCustomer {key}                            -> a Ledger row's detail
-//   reportsExport {file, format, period, generated}  -> {fileName, pdf | parts (workbookView's)}
+//   reportsExport {file, format, period, generated}  -> {fileName, pdf | parts}, read from exportView
 //   reportsClose {}                                  -> releases the snapshot
 #include <memory>
 #include <optional>
@@ -18,7 +18,7 @@
 #include "core/wasm/arguments.h"
 #include "core/wasm/operations.h"
 #include "core/wasm/services.h"
-#include "core/wasm/workbook_view.h"
+#include "core/wasm/export_view.h"
 
 namespace qv::wasm {
 namespace {
@@ -86,12 +86,14 @@ QV_OPERATION(reportsExport) {
   request.format = textArg(args, "format") == "xlsx" ? reports::FileFormat::Xlsx : reports::FileFormat::Pdf;
   request.period = periodArg(args);
   request.generated = textArg(args, "generated");
-  auto out = reports::buildExport(openedSnapshot(), request, services().clock);
-  if (const auto* sheets = out.if_contains("sheets")) {
-    auto parts = workbookPayload(sheets->as_array()).at("parts");
-    out.erase("sheets");
-    out["parts"] = std::move(parts);
+  if (request.format == reports::FileFormat::Pdf) {
+    return json::object{{"fileName", reports::exportFileName(request, services().clock)},
+                        {"pdf", pdfPayload(reports::buildPdf(openedSnapshot(), request, services().clock))}};
   }
+  auto out = reports::buildExport(openedSnapshot(), request, services().clock);
+  auto parts = workbookPayload(out.at("sheets").as_array()).at("parts");
+  out.erase("sheets");
+  out["parts"] = std::move(parts);
   return out;
 }
 

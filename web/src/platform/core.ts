@@ -18,8 +18,8 @@ export interface CoreModule {
   storageRestoreFromInput(length: number): boolean;
   /** The automatic backup file's text as of now, as bytes in core memory (until the next call). */
   autoBackupFileView(): Uint8Array;
-  /** The XML parts of the workbook written last, one after another (until the next call). */
-  workbookView(): Uint8Array;
+  /** The last long export's bytes (a workbook's XML parts, a PDF's page contents), until the next call. */
+  exportView(): Uint8Array;
 }
 
 /**

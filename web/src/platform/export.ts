@@ -88,7 +88,7 @@ export function saveCsv(fileName: string, rows: Rows): Promise<void> {
   return saveFile(fileName, new Blob([csvText(rows)], { type: CSV_MIME }));
 }
 
-/** A workbook's XML parts as the core wrote them into core().workbookView(), in zip order. */
+/** A workbook's XML parts as the core wrote them into core().exportView(), in zip order. */
 export type WorkbookParts = { path: string; length: number }[];
 
 /** The workbook's bytes; the core writes every part (sheet names cut, cells final). */
@@ -101,7 +101,7 @@ export async function xlsxBytes(sheets: Sheet[]): Promise<ArrayBuffer> {
  * right after the core call that wrote them: their bytes are copied out before anything else.
  */
 export async function workbookBytes(parts: WorkbookParts): Promise<ArrayBuffer> {
-  const written = core().workbookView().slice();
+  const written = core().exportView().slice();
   const { zipSync } = await import('fflate');
   const files: Record<string, Uint8Array> = {};
   let at = 0;
@@ -141,17 +141,29 @@ export interface PdfModel {
   format: string;
   orientation: 'portrait' | 'landscape';
   unit: 'mm';
-  ops: PdfOp[];
+  /** A draw-list to replay, */
+  ops?: PdfOp[];
+  /** or the lengths of the page contents the core just wrote into core().exportView(). */
+  pages?: number[];
 }
 
+/**
+ * The PDF of a model. For page contents, call it right after the core call that wrote them:
+ * they are read before anything else.
+ */
 export async function renderPdf(model: PdfModel): Promise<jsPDF> {
+  const contents = model.pages ? pageContents(model.pages) : null;
   const { jsPDF: JsPdf } = await import('jspdf');
   const doc = new JsPdf({ orientation: model.orientation, unit: model.unit, format: model.format });
+  if (contents) {
+    writePages(doc, contents);
+    return doc;
+  }
   // The writer keeps its text state; long reports repeat one style for thousands of lines.
   let font = '';
   let size = 0;
   let color = '';
-  for (const op of model.ops) {
+  for (const op of model.ops ?? []) {
     switch (op.op) {
       case 'text': {
         const weight = op.bold ? 'bold' : 'normal';
@@ -180,6 +192,31 @@ export async function renderPdf(model: PdfModel): Promise<jsPDF> {
     }
   }
   return doc;
+}
+
+/** The page contents the core wrote, as text (they are ASCII). */
+function pageContents(lengths: number[]): string[] {
+  const text = new TextDecoder().decode(core().exportView());
+  let at = 0;
+  return lengths.map((length) => text.slice(at, (at += length)));
+}
+
+// The writer's own page-content and font access (present, though its types leave them out).
+interface WriterInternals {
+  write(content: string): void;
+  getFont(name: string, style: string): { id: string };
+}
+
+/** Each page's content stream as written by the core, whose text names /F1 and /F2. */
+function writePages(doc: jsPDF, contents: string[]): void {
+  const writer = doc.internal as unknown as WriterInternals;
+  if (writer.getFont('helvetica', 'normal').id !== 'F1' || writer.getFont('helvetica', 'bold').id !== 'F2') {
+    throw new Error('The PDF writer names its Helvetica fonts differently than the page contents expect.');
+  }
+  contents.forEach((content, index) => {
+    if (index > 0) doc.addPage();
+    writer.write(content);
+  });
 }
 
 /** Saves a draw-list as a PDF under its file name (the writer's own download). */
