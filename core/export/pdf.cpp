@@ -265,13 +265,26 @@ void appendColour(std::string& out, Rgb c, std::string_view op) {
   out += op;
 }
 
-// One line of text as a PDF string: Latin-1 characters as their byte, the string's own
-// delimiters escaped, everything outside printable ASCII as an octal escape.
+// The characters the fonts' WinAnsi encoding adds to Latin-1, at 0x80–0x9F ("—" is 0x97), as
+// the draw-list's replay encodes them.
+unsigned winAnsiByte(char32_t cp) {
+  static constexpr char32_t kHigh[32] = {
+      0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
+      0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+  if (cp <= 0xFF) return static_cast<unsigned>(cp);
+  for (unsigned k = 0; k < 32; ++k) {
+    if (kHigh[k] == cp) return 0x80 + k;
+  }
+  return '?';
+}
+
+// One line of text as a PDF string: each character as its WinAnsi byte ("?" when it has none),
+// the string's own delimiters escaped, everything outside printable ASCII as an octal escape.
 void appendPdfString(std::string& out, std::string_view line) {
   out += '(';
   for (size_t i = 0; i < line.size();) {
-    const char32_t cp = nextCodePoint(line, i);
-    const unsigned byte = cp <= 0xFF ? static_cast<unsigned>(cp) : '?';
+    const unsigned byte = winAnsiByte(nextCodePoint(line, i));
     if (byte == '(' || byte == ')' || byte == '\\') {
       out += '\\';
       out += char(byte);

@@ -79,7 +79,8 @@ class PdfDocument {
   // Text is placed and aligned with the Helvetica widths of `textWidth`, in the fonts the
   // writer names /F1 (Helvetica) and /F2 (Helvetica-Bold); line breaks in a text start new
   // lines 1.15 × its size below, as the draw-list's replay draws them. The streams are ASCII:
-  // other bytes are written as octal escapes, characters above U+00FF as "?".
+  // text is encoded as WinAnsi (Latin-1 plus "—", "–", "€", curly quotes and a few more; "?"
+  // for other characters) with bytes outside printable ASCII as octal escapes.
   std::vector<size_t> writePageContents(std::string& out) const;
 
  private:

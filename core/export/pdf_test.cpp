@@ -29,7 +29,7 @@ TEST(PdfDocument, PageContentsPlaceEveryOpInPoints) {
   pdf.line(14, 40, 196, 40);
   pdf.fillRect(14, 50, 182, 6, {235, 235, 235});
   pdf.addPage();
-  pdf.text(10, 20, "Caf\u00E9\r\nback\\slash \u0930", {8, false, {0, 0, 0}, Align::Left});
+  pdf.text(10, 20, "Caf\u00E9 \u2014\r\nback\\slash \u0930", {8, false, {0, 0, 0}, Align::Left});
 
   std::string out = "kept";
   const auto lengths = pdf.writePageContents(out);
@@ -41,7 +41,7 @@ TEST(PdfDocument, PageContentsPlaceEveryOpInPoints) {
             "0.57 w 0 0 0 RG 39.69 728.5 m 555.59 728.5 l S\n"
             "0.92 0.92 0.92 rg 39.69 683.15 515.91 17.01 re f\n");
   EXPECT_EQ(out.substr(4 + lengths[0]),
-            "BT /F1 8 Tf 0 0 0 rg 28.35 785.2 Td (Caf\\351) Tj ET\n"
+            "BT /F1 8 Tf 0 0 0 rg 28.35 785.2 Td (Caf\\351 \\227) Tj ET\n"
             "BT /F1 8 Tf 0 0 0 rg 28.35 776 Td (back\\\\slash ?) Tj ET\n");
   EXPECT_EQ(pdf.pageCount(), 2);
 }

@@ -1,8 +1,9 @@
 // Faults at the counter that once recorded something other than what the cashier saw, or
-// told "saved" of a sale that was not: each case here failed before its mend.
+// told "saved" of a sale that was not, and a stored list the books or the reports cannot
+// read (which once left a blank page): each case here failed before its mend.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openApp } from '../lib/browser.mjs';
+import { openApp, artifactPath } from '../lib/browser.mjs';
 import { openPos, tile, line, fillCustomer, transactions, CATALOGUE } from '../lib/pos.mjs';
 
 let app;
@@ -85,3 +86,52 @@ async function waitFor(test, what, timeoutMs = 10000) {
     await new Promise((r) => setTimeout(r, 50));
   }
 }
+
+test('a stored list that cannot be read is said on the Accounts section and the Reports page, and Try Again reads it', async () => {
+  const pos = await openPos(app);
+  const { page } = pos;
+  try {
+    await tile(page, 'Masala Tea').click();
+    await fillCustomer(page, { phone: '9876543210', name: 'Ravi' });
+    await page.keyboard.press('F2');
+    await page.getByRole('button', { name: 'Skip (Print Later)' }).click();
+    // Reads of one stored list fail until the test says otherwise.
+    const failReads = (key) => page.evaluate((failing) => {
+      const original = window.__qvGetItem ?? Storage.prototype.getItem;
+      window.__qvGetItem = original;
+      Storage.prototype.getItem = function getItem(k) {
+        if (k === failing) throw new DOMException('disk I/O error', 'UnknownError');
+        return original.call(this, k);
+      };
+    }, key);
+    const readAgain = () => page.evaluate(() => { Storage.prototype.getItem = window.__qvGetItem; });
+    const failure = page.getByTestId('section-error');
+    const reason = /The stored records could not be read \(UnknownError: disk I\/O error\)\. Nothing was changed/;
+
+    // An Accounts section says why instead of going blank; the side panel still works.
+    await page.goto(`${app.origin}/accounts/`);
+    await page.getByTestId('accounts-area').waitFor();
+    await failReads('qv_acc_vouchers');
+    await page.locator('.acc-panel').getByRole('button', { name: 'Trial Balance', exact: true }).click();
+    await assert.doesNotReject(failure.filter({ hasText: 'This section could not be shown' }).waitFor());
+    assert.match(await failure.innerText(), reason);
+    await page.screenshot({ path: artifactPath('accounts-section-read-error.png') });
+    await readAgain();
+    await failure.getByRole('button', { name: 'Try Again' }).click();
+    await assert.doesNotReject(page.getByTestId('trial-balance-totals').waitFor());
+
+    // The Reports page: a refresh that cannot read the sales says so, never the old figures.
+    await page.goto(`${app.origin}/reports/`);
+    await page.getByTestId('reports-overview').waitFor();
+    await failReads('qv_pos_transactions');
+    await page.getByRole('button', { name: 'Refresh report data' }).click();
+    await assert.doesNotReject(failure.waitFor());
+    assert.match(await failure.innerText(), reason);
+    assert.equal(await page.getByTestId('reports-overview').count(), 0);
+    await readAgain();
+    await failure.getByRole('button', { name: 'Try Again' }).click();
+    await assert.doesNotReject(page.getByTestId('reports-overview').waitFor());
+  } finally {
+    await pos.close();
+  }
+});

@@ -13,6 +13,7 @@ import { Dashboard } from './dashboard/Dashboard';
 import { GroupsScreen } from './masters/GroupsScreen';
 import { LedgersScreen } from './masters/LedgersScreen';
 import { VoucherList } from './vouchers/VoucherList';
+import { SectionBoundary } from '../shell/SectionBoundary';
 import { SECTIONS, sectionGroups, type SectionId, type SectionScreen } from './sections';
 import { BalanceSheetScreen } from './statements/BalanceSheetScreen';
 import { DayBookScreen } from './statements/DayBookScreen';
@@ -65,7 +66,9 @@ export default function AccountsPage() {
     <div class="acc-area" data-testid="accounts-area">
       <SidePanel current={current} onChoose={setCurrent} />
       <div class="acc-area__content" data-section={section.id}>
-        <Screen key={section.id} symbol={symbol} go={setCurrent} />
+        <SectionBoundary key={section.id}>
+          <Screen symbol={symbol} go={setCurrent} />
+        </SectionBoundary>
       </div>
     </div>
   );

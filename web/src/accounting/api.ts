@@ -1,6 +1,6 @@
 // Typed access to the accounting book in the core: chart, vouchers, settings, numbering and
 // the point-of-sale postings. Every call reads and writes storage inside the core.
-import { callCore } from '../platform/core';
+import { callCore, readCore } from '../platform/core';
 
 export type Nature = 'asset' | 'liability' | 'income' | 'expense' | 'equity';
 export type Side = 'debit' | 'credit';
@@ -273,22 +273,22 @@ export type CloseFiscalYearResult =
   | { ok: false; reason: string };
 
 export const computeLedgerBalances = (range: DateRange = {}) =>
-  callCore<LedgerBalanceRow[]>('computeLedgerBalances', range);
+  readCore<LedgerBalanceRow[]>('computeLedgerBalances', range);
 export const computeTrialBalance = (range: DateRange = {}) =>
-  callCore<TrialBalance>('computeTrialBalance', range);
+  readCore<TrialBalance>('computeTrialBalance', range);
 export const computeProfitAndLoss = (range: DateRange = {}) =>
-  callCore<ProfitAndLoss>('computeProfitAndLoss', range);
+  readCore<ProfitAndLoss>('computeProfitAndLoss', range);
 export const computeTradingAccount = (range: DateRange = {}) =>
-  callCore<TradingAccount>('computeTradingAccount', range);
+  readCore<TradingAccount>('computeTradingAccount', range);
 /** Everything up to and including asOf (every voucher when absent or empty). */
 export const computeBalanceSheet = (args: { asOf?: string } = {}) =>
-  callCore<BalanceSheet>('computeBalanceSheet', args);
+  readCore<BalanceSheet>('computeBalanceSheet', args);
 /** Vouchers as stored, newest date first. */
-export const listDayBook = (range: DateRange = {}) => callCore<Voucher[]>('listDayBook', range);
+export const listDayBook = (range: DateRange = {}) => readCore<Voucher[]>('listDayBook', range);
 /** Null when the ledger or its group does not exist. */
 export const buildLedgerStatement = (args: { ledger_id: string } & DateRange) =>
-  callCore<LedgerStatement | null>('buildLedgerStatement', args);
-export const getCurrentFiscalYear = () => callCore<FiscalYear>('getCurrentFiscalYear');
+  readCore<LedgerStatement | null>('buildLedgerStatement', args);
+export const getCurrentFiscalYear = () => readCore<FiscalYear>('getCurrentFiscalYear');
 /** All or nothing: a close that could not be stored leaves book and year as they were. */
 export const closeFiscalYear = (args: { post_closing_journal?: boolean } = {}) =>
   callCore<CloseFiscalYearResult>('closeFiscalYear', args);

@@ -158,3 +158,16 @@ export function core(): CoreModule {
 export function callCore<T = unknown>(name: string, args: unknown = {}): T {
   return JSON.parse(core().call(name, JSON.stringify(args))) as T;
 }
+
+/**
+ * For operations that only read: the core's refusal (a stored list that could not be read) is
+ * thrown as an error with its reason, instead of being taken for the figures asked for.
+ */
+export function readCore<T = unknown>(name: string, args: unknown = {}): T {
+  const answer = callCore<unknown>(name, args);
+  if (answer !== null && typeof answer === 'object') {
+    const { ok, reason } = answer as { ok?: unknown; reason?: unknown };
+    if (ok === false && typeof reason === 'string') throw new Error(reason);
+  }
+  return answer as T;
+}

@@ -1,6 +1,6 @@
 // Typed access to the dashboard's figures and the fiscal-year close and re-open as the
 // dashboard words them; every figure, label and message is the core's.
-import { callCore } from '../../platform/core';
+import { callCore, readCore } from '../../platform/core';
 import type { VoucherTypeName } from '../api';
 
 export interface Signed {
@@ -50,7 +50,7 @@ export interface DashboardView {
   reopen_prompt: string;
 }
 
-export const dashboardView = () => callCore<DashboardView>('dashboardView');
+export const dashboardView = () => readCore<DashboardView>('dashboardView');
 /** ok with the message line's text, or not ok with the alert's text ("Failed: " + reason). */
 export const dashboardCloseFiscalYear = (post_closing_journal: boolean) =>
   callCore<{ ok: boolean; message: string }>('dashboardCloseFiscalYear', { post_closing_journal });

@@ -1,7 +1,7 @@
 // The statement screens' own core operations: the period picker, the day book by date, the
 // trial balance by group, a ledger's customer breakdown, and every statement's PDF draw-list
 // and workbook with its file name. The statements themselves come from ../api.
-import { callCore } from '../../platform/core';
+import { callCore, readCore } from '../../platform/core';
 import type { PdfModel, Sheet } from '../../platform/export';
 import type { DateRange, TrialBalance, TrialBalanceRow, VoucherTypeName } from '../api';
 
@@ -57,7 +57,7 @@ export interface DayBookView {
 
 /** The day book of the range, of one type ('all' for every type), by date, newest first. */
 export const dayBookView = (range: DateRange, type: string) =>
-  callCore<DayBookView>('dayBookView', { ...range, type });
+  readCore<DayBookView>('dayBookView', { ...range, type });
 
 export interface TrialBalanceGroup {
   group_name: string;
@@ -66,7 +66,7 @@ export interface TrialBalanceGroup {
   rows: TrialBalanceRow[];
 }
 export const trialBalanceGroups = (trial_balance: TrialBalance) =>
-  callCore<TrialBalanceGroup[]>('trialBalanceGroups', { trial_balance });
+  readCore<TrialBalanceGroup[]>('trialBalanceGroups', { trial_balance });
 
 export interface CustomerBreakdown {
   groups: { name: string; debit: number; credit: number; count: number }[];
@@ -76,7 +76,7 @@ export interface CustomerBreakdown {
 }
 /** From the ledger's all-time statement; null when there is none. */
 export const customerBreakdown = (ledger_id: string) =>
-  callCore<CustomerBreakdown | null>('customerBreakdown', { ledger_id });
+  readCore<CustomerBreakdown | null>('customerBreakdown', { ledger_id });
 
 export type StatementKind =
   | 'day-book'

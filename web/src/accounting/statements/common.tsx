@@ -12,21 +12,29 @@ export { money } from '../../pos/screen/format';
 /**
  * The value of `compute`, worked out only after the screen's frame has painted (so a large
  * book never freezes the section switch), and again whenever `deps` change. Undefined
- * while computing.
+ * while computing. A computation that fails (a stored list that cannot be read, see
+ * `readCore`) is thrown while rendering, for the section's boundary to say.
  */
 export function useComputed<T>(compute: () => T, deps: unknown[]): T | undefined {
-  const [state, setState] = useState<{ value: T } | undefined>(undefined);
+  const [state, setState] = useState<{ value: T } | { failure: string } | undefined>(undefined);
   useEffect(() => {
     setState(undefined);
     let timer: ReturnType<typeof setTimeout> | undefined;
     const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setState({ value: compute() }), 0);
+      timer = setTimeout(() => {
+        try {
+          setState({ value: compute() });
+        } catch (error) {
+          setState({ failure: error instanceof Error ? error.message : String(error) });
+        }
+      }, 0);
     });
     return () => {
       cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
   }, deps);
+  if (state && 'failure' in state) throw new Error(state.failure);
   return state?.value;
 }
 
@@ -98,8 +106,12 @@ export function ExportButtons({ doc, symbol, busyState = true }: {
     }
   };
   const excel = async () => {
-    const { file_name, sheets } = statementSheets(doc());
-    download(file_name, new Blob([await xlsxBytes(sheets)], { type: XLSX_MIME }));
+    try {
+      const { file_name, sheets } = statementSheets(doc());
+      download(file_name, new Blob([await xlsxBytes(sheets)], { type: XLSX_MIME }));
+    } catch (error) {
+      console.warn('[platform] the workbook could not be built', error);
+    }
   };
   return (
     <div class="st-exports" data-testid="statement-exports">

@@ -26,13 +26,21 @@ export function ReportsView() {
   const [period, setPeriod] = useState<Period>('week');
   const [sort, setSort] = useState<ProductSort>('revenue');
   const [search, setSearch] = useState('');
+  // Why the stored sales could not be read (thrown below, for the page's boundary to say).
+  const [failure, setFailure] = useState<string | null>(null);
+  const open = () => {
+    try {
+      openReports();
+      setFailure(null);
+      setSnapshot((n) => n + 1);
+    } catch (error) {
+      setFailure(error instanceof Error ? error.message : String(error));
+    }
+  };
 
   useEffect(() => {
     // Let the spinner paint before the sales list is read and decrypted.
-    const timer = setTimeout(() => {
-      openReports();
-      setSnapshot(1);
-    }, 0);
+    const timer = setTimeout(open, 0);
     return () => {
       clearTimeout(timer);
       closeReports();
@@ -46,12 +54,10 @@ export function ReportsView() {
     return { view, ledger: ledgerData(search) } as const;
   }, [snapshot, view, period, sort, search]);
 
+  if (failure !== null) throw new Error(failure);
   if (!data) return <Spinner />;
 
-  const refresh = () => {
-    openReports();
-    setSnapshot((n) => n + 1);
-  };
+  const refresh = open;
   const exportable =
     data.view === 'overview' ? data.overview.hasInvoices
       : data.view === 'products' ? data.products.hasRows

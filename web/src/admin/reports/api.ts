@@ -1,6 +1,6 @@
 // What the core hands the Reports view: display-ready figures, rows and texts of a snapshot of
 // the stored sales taken by `openReports` (again on refresh), and the six export documents.
-import { callCore } from '../../platform/core';
+import { callCore, readCore } from '../../platform/core';
 import { download, renderPdf, saveFile, workbookBytes, XLSX_MIME, type PdfModel, type WorkbookParts } from '../../platform/export';
 
 export type ReportView = 'overview' | 'products' | 'ledger';
@@ -63,7 +63,8 @@ export interface CustomerDetail {
 }
 
 /** Takes the snapshot of the stored sales the view works on. */
-export const openReports = () => callCore<{ count: number; symbol: string }>('reportsOpen');
+/** Takes the snapshot of the stored sales; throws when they cannot be read. */
+export const openReports = () => readCore<{ count: number; symbol: string }>('reportsOpen');
 export const closeReports = () => callCore('reportsClose');
 
 export const overviewData = (period: Period, search: string) =>
