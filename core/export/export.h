@@ -1,6 +1,6 @@
-// Tables into files: CSV text, the XLSX workbook model the page's writer renders, and the
-// date stamp used in exported file names. The writers themselves live in the web layer;
-// everything with a rule in it (quoting, number text, sheet names) is decided here.
+// Tables into files: CSV text, the workbook model (written out by xlsx.h), and the date stamp
+// used in exported file names. Everything with a rule in it (quoting, number text, sheet
+// names) is decided here; the page only packs and saves the bytes.
 #pragma once
 
 #include <boost/json.hpp>
