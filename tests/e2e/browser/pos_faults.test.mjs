@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openApp, artifactPath } from '../lib/browser.mjs';
-import { openPos, tile, line, fillCustomer, transactions, CATALOGUE } from '../lib/pos.mjs';
+import { openPos, tile, line, fillCustomer, sellAtCounter, transactions, CATALOGUE } from '../lib/pos.mjs';
 
 let app;
 before(async () => { app = await openApp(); });
@@ -91,10 +91,7 @@ test('a stored list that cannot be read is said on the Accounts section and the 
   const pos = await openPos(app);
   const { page } = pos;
   try {
-    await tile(page, 'Masala Tea').click();
-    await fillCustomer(page, { phone: '9876543210', name: 'Ravi' });
-    await page.keyboard.press('F2');
-    await page.getByRole('button', { name: 'Skip (Print Later)' }).click();
+    await sellAtCounter(page, ['Masala Tea']);
     // Reads of one stored list fail until the test says otherwise.
     const failReads = (key) => page.evaluate((failing) => {
       const original = window.__qvGetItem ?? Storage.prototype.getItem;

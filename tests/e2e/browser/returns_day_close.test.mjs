@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openApp, artifactPath } from '../lib/browser.mjs';
-import { openPos, core, tile, fillCustomer, transactions, products, SYMBOL } from '../lib/pos.mjs';
+import { openPos, core, tile, sellAtCounter, transactions, products, SYMBOL } from '../lib/pos.mjs';
 
 let app;
 before(async () => { app = await openApp(); });
@@ -31,18 +31,11 @@ async function ledgerRows(page, ledger) {
   return page.getByTestId('statement-ledger-stmt').getByTestId('ledger-table').locator('tbody tr').allInnerTexts();
 }
 
-async function sell(page, items) {
-  for (const name of items) await tile(page, name).click();
-  await fillCustomer(page, { phone: '9876543210', name: 'Ravi' });
-  await page.keyboard.press('F2');
-  await page.getByRole('button', { name: 'Skip (Print Later)' }).click();
-}
-
 test('return one of two items for cash: credit note printed, stock and ledger move', async () => {
   const pos = await openPos(app);
   const { page } = pos;
   try {
-    await sell(page, ['Samosa', 'Samosa', 'Masala Tea']);  // 2 × 12 + 75 = 99.00 cash
+    await sellAtCounter(page, ['Samosa', 'Samosa', 'Masala Tea']);  // 2 × 12 + 75 = 99.00 cash
     const [sale] = await transactions(page);
     assert.equal(await stockOf(page, 'Samosa'), 18);
     const cashBefore = await balance(page, 'led-cash');
@@ -125,7 +118,7 @@ test('close the day 10.00 short: the Z report prints and the journal is on Cash 
     await assert.doesNotReject(dialog.getByRole('status').filter({ hasText: 'Float saved for this report' }).waitFor());
     await dialog.getByRole('button', { name: 'Close', exact: true }).click();
 
-    await sell(page, ['Masala Tea', 'Masala Tea']);  // 150.00 cash
+    await sellAtCounter(page, ['Masala Tea', 'Masala Tea']);  // 150.00 cash
 
     await page.getByRole('button', { name: 'Close Day' }).click();
     await dialog.waitFor();

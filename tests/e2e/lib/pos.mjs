@@ -91,6 +91,14 @@ export async function fillCustomer(page, { phone, name, address }) {
   if (address !== undefined) await section.getByLabel('Address (optional)').fill(address);
 }
 
+/** A sale of the named tiles to a customer, recorded with F2 and printed later. */
+export async function sellAtCounter(page, items, customer = { phone: '9876543210', name: 'Ravi' }) {
+  for (const name of items) await tile(page, name).click();
+  await fillCustomer(page, customer);
+  await page.keyboard.press('F2');
+  await page.getByRole('button', { name: 'Skip (Print Later)' }).click();
+}
+
 export const transactions = (page) => core(page, 'getTransactions');
 export const bookings = (page) => core(page, 'getBookings');
 export const products = (page) => core(page, 'getProducts');

@@ -2,7 +2,7 @@
 // refuses a parent below the group itself.
 import type { Group } from '../api';
 import { saveGroupForm, type GroupForm } from './api';
-import { NotesField, Segments } from './controls';
+import { NameField, NotesField, Segments } from './controls';
 import { MasterEditor, useForm } from './MasterEditor';
 import { NATURES } from './natures';
 
@@ -31,15 +31,7 @@ export function GroupEditor({ group, groups, onClose, onSaved }: GroupEditorProp
       onClose={onClose}
       onSaved={onSaved}
     >
-      <label class="acc-form__field">
-        <span class="acc-form__label">Name *</span>
-        <input
-          class="acc-input"
-          placeholder="e.g. Office Expenses"
-          value={form.name}
-          onInput={(e) => set({ name: e.currentTarget.value })}
-        />
-      </label>
+      <NameField value={form.name} placeholder="e.g. Office Expenses" onChange={(name) => set({ name })} />
       <label class="acc-form__field">
         <span class="acc-form__label">Parent Group</span>
         <select

@@ -3,7 +3,7 @@
 // of the opening balance.
 import type { Group, Ledger } from '../api';
 import { saveLedgerForm, type LedgerForm } from './api';
-import { NotesField, Segments } from './controls';
+import { NameField, NotesField, Segments } from './controls';
 import { MasterEditor, useForm } from './MasterEditor';
 
 interface LedgerEditorProps {
@@ -35,15 +35,7 @@ export function LedgerEditor({ ledger, groups, onClose, onSaved }: LedgerEditorP
       onClose={onClose}
       onSaved={onSaved}
     >
-      <label class="acc-form__field">
-        <span class="acc-form__label">Name *</span>
-        <input
-          class="acc-input"
-          placeholder="e.g. HDFC Bank, Acme Traders"
-          value={form.name}
-          onInput={(e) => set({ name: e.currentTarget.value })}
-        />
-      </label>
+      <NameField value={form.name} placeholder="e.g. HDFC Bank, Acme Traders" onChange={(name) => set({ name })} />
       <label class="acc-form__field">
         <span class="acc-form__label">Group *</span>
         <select class="acc-input" value={form.group_id} onChange={(e) => set({ group_id: e.currentTarget.value })}>

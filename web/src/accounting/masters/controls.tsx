@@ -26,6 +26,20 @@ export function Segments<T extends string>({ options, value, onChange, label, ex
   );
 }
 
+/** The required name field of a master editor. */
+export function NameField({ value, placeholder, onChange }: {
+  value: string;
+  placeholder: string;
+  onChange: (name: string) => void;
+}) {
+  return (
+    <label class="acc-form__field">
+      <span class="acc-form__label">Name *</span>
+      <input class="acc-input" placeholder={placeholder} value={value} onInput={(e) => onChange(e.currentTarget.value)} />
+    </label>
+  );
+}
+
 export function NotesField({ value, onChange }: { value: string; onChange: (notes: string) => void }) {
   return (
     <label class="acc-form__field">
