@@ -41,6 +41,11 @@ EM_JS(int, qv_kv_remove, (int area, const char* key, int keyLength), {
   return Module.qvPlatform.removeItem(area, UTF8ToString(key, keyLength));
 });
 
+// The engine's change stamp of the key: -1 when it keeps none, -2 when it failed.
+EM_JS(double, qv_kv_stamp, (int area, const char* key, int keyLength), {
+  return Module.qvPlatform.changeStamp(area, UTF8ToString(key, keyLength));
+});
+
 // 1 when the engine holds the writes that follow until qv_kv_end_transaction.
 EM_JS(int, qv_kv_begin_transaction, (int area), {
   return Module.qvPlatform.beginTransaction(area);
@@ -180,6 +185,13 @@ class BrowserStorage final : public KeyValueStorage {
     const int units = qv_kv_fetch(area_, key.data(), static_cast<int>(key.size()));
     if (units == kReadFailed) throwReadError();
     return units >= 0 && takeFetched(units, out);
+  }
+
+  std::optional<uint64_t> changeStamp(std::string_view key) const override {
+    const double stamp = qv_kv_stamp(area_, key.data(), static_cast<int>(key.size()));
+    if (stamp == kReadFailed) throwReadError();
+    if (stamp < 0) return std::nullopt;
+    return static_cast<uint64_t>(stamp);
   }
 
   SetResult setItem(std::string_view key, std::string_view value) override {

@@ -57,10 +57,11 @@ SetResult MemoryStorage::setItem(std::string_view key, std::string_view value) {
                 "' exceeded the quota."};
   }
   if (found == items_.end()) {
-    items_.emplace(std::string(key), Entry{std::string(value), valueUnits});
+    items_.emplace(std::string(key), Entry{std::string(value), valueUnits, ++lastStamp_});
   } else {
     found->second.text.assign(value);
     found->second.units = valueUnits;
+    found->second.stamp = ++lastStamp_;
   }
   used_ = after;
   return {};
@@ -106,6 +107,12 @@ bool MemoryStorage::readInto(std::string_view key, std::string& out) const {
   if (found == items_.end()) return false;
   out.assign(found->second.text);
   return true;
+}
+
+std::optional<uint64_t> MemoryStorage::changeStamp(std::string_view key) const {
+  checkRead();
+  const auto found = items_.find(key);
+  return found == items_.end() ? 0 : found->second.stamp;  // every set stamps 1 or more
 }
 
 std::vector<std::string> MemoryStorage::keys() const {

@@ -26,6 +26,7 @@ class MemoryStorage final : public KeyValueStorage {
   SetResult removeItem(std::string_view key) override;
   std::vector<std::string> keys() const override;
   bool readInto(std::string_view key, std::string& out) const override;
+  std::optional<uint64_t> changeStamp(std::string_view key) const override;
 
   // Quota in characters (nothing = unlimited). Writes that would exceed it fail with
   // QuotaExceeded, as "QuotaExceededError".
@@ -64,7 +65,9 @@ class MemoryStorage final : public KeyValueStorage {
   struct Entry {
     std::string text;
     size_t units;  // UTF-16 length, kept so a rewrite need not rescan the old value
+    uint64_t stamp;  // the set that wrote it; a dropped transaction brings back the older one
   };
+  uint64_t lastStamp_ = 0;
   std::map<std::string, Entry, std::less<>> items_;
   std::optional<size_t> quota_;
   size_t used_ = 0;

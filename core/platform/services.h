@@ -53,6 +53,13 @@ class KeyValueStorage {
   virtual bool beginTransaction() { return false; }
   // Only after beginTransaction() answered true. A failed commit keeps none of the writes.
   virtual SetResult endTransaction(bool /*commit*/) { return {}; }
+  // A number that changes whenever the key's value may have changed (a set or remove by any
+  // writer, a dropped transaction), so a reader can tell an unchanged value without reading
+  // megabytes. Storages that cannot promise that for every writer answer nothing; like a
+  // read, a storage that cannot answer throws StorageReadError.
+  virtual std::optional<uint64_t> changeStamp(std::string_view /*key*/) const {
+    return std::nullopt;
+  }
   // Replaces `out` with the value and answers true, or answers false when absent. Engines
   // behind a language boundary override it to reuse `out`'s memory for megabyte values.
   virtual bool readInto(std::string_view key, std::string& out) const {

@@ -33,12 +33,14 @@ RecordStore::Pending* RecordStore::pendingFor(std::string_view key) {
   return nullptr;
 }
 
-void RecordStore::remember(std::string_view key, std::string candidates, Decrypted value) {
+void RecordStore::remember(std::string_view key, std::string candidates, Decrypted value,
+                           std::optional<uint64_t> stamp) {
   // Snapshots are written once and read back rarely: keeping megabytes of each is waste.
   if (!cacheEnabled_ || isInternalSnapshotKey(key)) return;
   auto& entry = cache_[std::string(key)];
   entry.stored.swap(stored_);  // no copy of a megabyte text; the old buffer is reused
   entry.candidates = std::move(candidates);
+  entry.stamp = stamp;
   std::swap(entry.value, value);
   // The text replaced is kept as the next text's memory when no reader still holds it.
   if (value.text && value.text.use_count() == 1 && value.text->capacity() > spareText_.capacity()) {
@@ -72,15 +74,22 @@ std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
   if (usable && batchDepth_ > 0 && hit->second.checkedInBatch == batchSerial_) {
     return hit->second.value;
   }
-  if (!services_.local.readInto(key, stored_) || stored_.empty()) return std::nullopt;
-  if (usable && sameText(hit->second.stored, stored_)) {
+  // Taken before the read: a write after it changes the stamp, so it can only cause a miss.
+  const std::optional<uint64_t> stamp = services_.local.changeStamp(key);
+  const auto unchanged = [&] {
     if (batchDepth_ > 0) hit->second.checkedInBatch = batchSerial_;
     return hit->second.value;
+  };
+  if (usable && stamp && hit->second.stamp == stamp) return unchanged();
+  if (!services_.local.readInto(key, stored_) || stored_.empty()) return std::nullopt;
+  if (usable && sameText(hit->second.stored, stored_)) {
+    hit->second.stamp = stamp;
+    return unchanged();
   }
   std::string plaintext = takeTextBuffer();  // becomes the shared text without another copy
   if (cipher_.decrypt(stored_, candidates, plaintext)) {
     Decrypted value{std::make_shared<std::string>(std::move(plaintext)), nullptr};
-    remember(key, std::move(signature), value);
+    remember(key, std::move(signature), value, stamp);
     if (batchDepth_ > 0 && cacheEnabled_) cache_[std::string(key)].checkedInBatch = batchSerial_;
     return value;
   }
@@ -284,7 +293,13 @@ bool RecordStore::encryptAndStore(std::string_view key, SharedText recordText,
     }
   }
   if (stored && cacheEnabled_) {
-    remember(key, joinCandidates(candidates), {std::move(recordText), std::move(parsed)});
+    // The value is stored: a stamp the storage cannot answer now only costs a compare later.
+    std::optional<uint64_t> stamp;
+    try {
+      stamp = services_.local.changeStamp(key);
+    } catch (const platform::StorageReadError&) {
+    }
+    remember(key, joinCandidates(candidates), {std::move(recordText), std::move(parsed)}, stamp);
   }
   return stored;
 }

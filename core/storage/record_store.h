@@ -92,8 +92,9 @@ class RecordStore {
   // Empty text with memory to spare, for building a record text that is then written.
   std::string takeTextBuffer();
 
-  // Decrypted values are remembered by their exact stored text and passphrase candidates, so
-  // a changed value or passphrase is simply a miss. On by default.
+  // Decrypted values are remembered by their exact stored text (or the storage's change stamp
+  // for it) and passphrase candidates, so a changed value or passphrase is simply a miss. On
+  // by default.
   void setCacheEnabled(bool enabled);
 
   platform::Services& services() { return services_; }
@@ -116,6 +117,9 @@ class RecordStore {
     std::string candidates;
     Decrypted value;
     uint64_t checkedInBatch = 0;  // the batch in which `stored` was last compared with storage
+    // The storage's change stamp for `stored`, when it keeps them: an equal stamp later means
+    // the same stored text, without reading and comparing it.
+    std::optional<uint64_t> stamp;
   };
   // Texts are made non-const (readers see them const) so that one no longer shared can
   // lend its memory to the next text written.
@@ -145,7 +149,8 @@ class RecordStore {
   boost::json::value handOver(std::string_view key,
                               std::shared_ptr<const boost::json::value> parsed);
   // Keeps `value` for the stored text now in `stored_` (taken over; `stored_` gets spare memory).
-  void remember(std::string_view key, std::string candidates, Decrypted value);
+  void remember(std::string_view key, std::string candidates, Decrypted value,
+                std::optional<uint64_t> stamp);
   static std::string joinCandidates(const std::vector<std::string>& candidates);
   Pending* pendingFor(std::string_view key);
   // Writes the batch's keys in order; when one fails, the keys written before it get back

@@ -193,6 +193,14 @@ JSCValue* itemByteLength(JSCValue* key, gpointer) {
   });
 }
 
+// Changes whenever the key's value may have changed (see DurableStore::changeStamp).
+JSCValue* changeStamp(JSCValue* key, gpointer) {
+  JSCContext* context = currentContext();
+  return reading(context, [&] {
+    return jsc_value_new_number(context, static_cast<double>(store->changeStamp(jscText(key))));
+  });
+}
+
 // Copies the value straight from the database into the caller's array (the core's memory).
 JSCValue* readItemBytes(JSCValue* key, JSCValue* out, gpointer) {
   JSCContext* context = currentContext();
@@ -404,6 +412,7 @@ void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* fr
     defineFunction(context, storage, "keys", G_CALLBACK(keys), JSC_TYPE_VALUE, 0);
     defineFunction(context, storage, "itemByteLength", G_CALLBACK(itemByteLength), JSC_TYPE_VALUE, 1);
     defineFunction(context, storage, "readItemBytes", G_CALLBACK(readItemBytes), JSC_TYPE_VALUE, 2);
+    defineFunction(context, storage, "changeStamp", G_CALLBACK(changeStamp), JSC_TYPE_VALUE, 1);
     defineFunction(context, storage, "setItemBytes", G_CALLBACK(setItemBytes), JSC_TYPE_VALUE, 2);
     defineFunction(context, storage, "beginTransaction", G_CALLBACK(beginTransaction), JSC_TYPE_VALUE, 0);
     defineFunction(context, storage, "commitTransaction", G_CALLBACK(commitTransaction), G_TYPE_NONE, 0);

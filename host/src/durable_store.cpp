@@ -1,5 +1,7 @@
 #include "durable_store.h"
 
+#include <algorithm>
+
 namespace qv::host {
 namespace {
 
@@ -81,7 +83,9 @@ DurableStore::DurableStore(const std::string& path, std::uint64_t quotaBytes) : 
                               "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                          -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v3(db_, "DELETE FROM entries WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
-                         &erase_, nullptr) != SQLITE_OK) {
+                         &erase_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v3(db_, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT,
+                         &dataVersion_, nullptr) != SQLITE_OK) {
     error_ = db_ ? sqlite3_errmsg(db_) : "cannot open the storage database";
     close();
     return;
@@ -93,8 +97,10 @@ DurableStore::DurableStore(const std::string& path, std::uint64_t quotaBytes) : 
 DurableStore::~DurableStore() { close(); }
 
 void DurableStore::close() {
-  for (sqlite3_stmt* statement : {selectRow_, upsert_, erase_}) sqlite3_finalize(statement);
-  selectRow_ = upsert_ = erase_ = nullptr;
+  for (sqlite3_stmt* statement : {selectRow_, upsert_, erase_, dataVersion_}) {
+    sqlite3_finalize(statement);
+  }
+  selectRow_ = upsert_ = erase_ = dataVersion_ = nullptr;
   sqlite3_close(db_);
   db_ = nullptr;
 }
@@ -175,9 +181,30 @@ DurableStore::SetResult DurableStore::failure(int code) {
           full ? "The disk is full" : sqlite3_errmsg(db_)};
 }
 
+void DurableStore::stamp(std::string_view key) {
+  const auto found = stamps_.find(key);
+  if (found == stamps_.end()) stamps_.emplace(std::string(key), ++lastStamp_);
+  else found->second = ++lastStamp_;
+}
+
+std::uint64_t DurableStore::changeStamp(std::string_view key) const {
+  if (!db_) readFailed(SQLITE_CANTOPEN);
+  ResetOnExit reset{dataVersion_};
+  if (const int code = sqlite3_step(dataVersion_); code != SQLITE_ROW) readFailed(code);
+  const std::int64_t version = sqlite3_column_int64(dataVersion_, 0);
+  // Another connection committed since the last look: any key may hold something else now.
+  if (version != seenDataVersion_) {
+    if (seenDataVersion_ != -1) stampFloor_ = ++lastStamp_;
+    seenDataVersion_ = version;
+  }
+  const auto found = stamps_.find(key);
+  return std::max(found == stamps_.end() ? 0 : found->second, stampFloor_);
+}
+
 DurableStore::SetResult DurableStore::set(std::string_view key, std::string_view value) {
   if (!db_) return {SetStatus::Failed, error_};
   if (transactionLost_) return {SetStatus::Failed, kTransactionLost};
+  stamp(key);
   const auto found = sizes_.find(key);
   const std::uint64_t before = found == sizes_.end() ? 0 : found->second;
   const std::uint64_t size = key.size() + value.size();
@@ -197,6 +224,7 @@ DurableStore::SetResult DurableStore::set(std::string_view key, std::string_view
 DurableStore::SetResult DurableStore::remove(std::string_view key) {
   if (!db_) return {SetStatus::Failed, error_};
   if (transactionLost_) return {SetStatus::Failed, kTransactionLost};
+  stamp(key);
   ResetOnExit reset{erase_};
   bindText(erase_, 1, key);
   if (int code = sqlite3_step(erase_); code != SQLITE_DONE) return failure(code);
@@ -212,6 +240,7 @@ bool DurableStore::begin() {
   inTransaction_ = true;
   sizesAtBegin_ = sizes_;
   usedAtBegin_ = used_;
+  stampAtBegin_ = lastStamp_;
   return true;
 }
 
@@ -239,6 +268,9 @@ void DurableStore::rollback() {
   sizes_ = std::move(sizesAtBegin_);
   sizesAtBegin_.clear();
   used_ = usedAtBegin_;
+  for (auto& [key, stamped] : stamps_) {
+    if (stamped > stampAtBegin_) stamped = ++lastStamp_;  // back to what it held before
+  }
 }
 
 void DurableStore::checkpoint() {
@@ -276,6 +308,7 @@ bool DurableStore::importOnce(std::string_view marker,
     exec(db_, "ROLLBACK");
     return false;
   }
+  for (const auto& entry : entries) stamp(entry.first);
   loadSizes();
   return true;
 }

@@ -58,6 +58,11 @@ class DurableStore {
   SetResult set(std::string_view key, std::string_view value);
   SetResult remove(std::string_view key);
   std::vector<std::string> keys() const;  // in the order the keys were first set
+  // A number that changes whenever the key's value may have changed: a set or remove here, a
+  // rolled-back transaction, or a commit by another connection to the same file. Lets a
+  // reader keep a decrypted value without reading megabytes to see it is unchanged. Throws
+  // ReadError when the database cannot answer.
+  std::uint64_t changeStamp(std::string_view key) const;
   std::uint64_t usedBytes() const { return used_; }
 
   // Groups the sets and removes that follow into one transaction: none of them reaches the
@@ -93,6 +98,7 @@ class DurableStore {
   sqlite3_stmt* selectRow_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* erase_ = nullptr;
+  sqlite3_stmt* dataVersion_ = nullptr;
   std::string error_;
   std::uint64_t quota_;
   // Bytes of key plus value by key, so a set need not read the old value to know its size.
@@ -103,6 +109,16 @@ class DurableStore {
   // The sizes as they were at begin(), put back by a rollback.
   std::map<std::string, std::uint64_t, std::less<>> sizesAtBegin_;
   std::uint64_t usedAtBegin_ = 0;
+
+  // Change stamps: each set or remove stamps its key with the next number; a rollback
+  // stamps again every key stamped since begin(). A commit by another connection moves the
+  // floor every key's stamp is raised to.
+  void stamp(std::string_view key);
+  std::map<std::string, std::uint64_t, std::less<>> stamps_;
+  mutable std::uint64_t lastStamp_ = 0;
+  mutable std::uint64_t stampFloor_ = 0;
+  mutable std::int64_t seenDataVersion_ = -1;
+  std::uint64_t stampAtBegin_ = 0;
 };
 
 }  // namespace qv::host

@@ -98,6 +98,41 @@ TEST(DurableStore, ATransactionIsStoredWholeOrNotAtAll) {
   EXPECT_FALSE(reopened.commit().ok());  // nothing open
 }
 
+TEST(DurableStore, ChangeStampsMoveWithEveryChangeByAnyConnection) {
+  TempDir dir;
+  const std::string path = (dir / "store.sqlite").string();
+  DurableStore store(path, kDefaultStoreQuota);
+  ASSERT_TRUE(store.set("qv_a", "1").ok());
+  ASSERT_TRUE(store.set("qv_b", "1").ok());
+  auto a = store.changeStamp("qv_a");
+  const auto b = store.changeStamp("qv_b");
+  EXPECT_EQ(store.changeStamp("qv_a"), a);  // reads change nothing
+  (void)store.get("qv_a");
+  EXPECT_EQ(store.changeStamp("qv_a"), a);
+
+  const auto changes = [&](const char* what, auto change) {
+    SCOPED_TRACE(what);
+    change();
+    const auto now = store.changeStamp("qv_a");
+    EXPECT_NE(now, a);
+    a = now;
+  };
+  changes("a set", [&] { ASSERT_TRUE(store.set("qv_a", "2").ok()); });
+  changes("a remove", [&] { ASSERT_TRUE(store.remove("qv_a").ok()); });
+  changes("a set in a transaction", [&] {
+    ASSERT_TRUE(store.begin());
+    ASSERT_TRUE(store.set("qv_a", "3").ok());
+  });
+  changes("its rollback", [&] { store.rollback(); });
+  EXPECT_EQ(store.get("qv_a"), std::nullopt);
+  EXPECT_EQ(store.changeStamp("qv_b"), b);  // untouched by all of that
+  changes("a commit by another connection", [&] {
+    DurableStore other(path, kDefaultStoreQuota);
+    ASSERT_TRUE(other.set("qv_a", "4").ok());
+  });
+  EXPECT_EQ(store.get("qv_a"), "4");
+}
+
 TEST(DurableStore, ImportHappensOnceAndKeepsNewerValues) {
   TempDir dir;
   DurableStore store((dir / "store.sqlite").string(), kDefaultStoreQuota);

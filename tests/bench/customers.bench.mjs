@@ -7,6 +7,7 @@
 // in-memory engine handed to it through the host storage seam (window.quovaneHostStorage);
 // records are written through the core, encrypted as the program stores them.
 import { openApp } from '../e2e/lib/browser.mjs';
+import { installMemoryEngine } from './lib/memory_engine.mjs';
 
 const SALES = 10_000;
 const CUSTOMERS = 5_000;
@@ -14,16 +15,6 @@ const VOUCHERS = 20_000;
 const OPENINGS = 7;
 const TARGET_OPEN_MS = 150;
 const TARGET_KEY_MS = 50;
-
-function memoryEngine() {
-  const items = new Map();
-  window.quovaneHostStorage = {
-    getItem: (k) => (items.has(k) ? items.get(k) : null),
-    setItem: (k, v) => { items.set(k, String(v)); },
-    removeItem: (k) => { items.delete(k); },
-    keys: () => [...items.keys()],
-  };
-}
 
 function medianOf(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -98,7 +89,7 @@ async function typeSearch(text) {
 
 const app = await openApp();
 try {
-  await app.context.addInitScript(memoryEngine);
+  await app.context.addInitScript(installMemoryEngine);
   const { page } = app;
   await page.goto(`${app.origin}/accounts/`);
   await page.getByTestId('accounts-area').waitFor({ timeout: 30000 });

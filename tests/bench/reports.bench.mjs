@@ -8,20 +8,14 @@
 // gets an in-memory storage engine through the host storage seam (window.quovaneHostStorage),
 // as the desktop host gives it its SQLite one.
 import { openApp } from '../e2e/lib/browser.mjs';
+import { installMemoryEngine } from './lib/memory_engine.mjs';
 
 const SIZES = (process.env.QV_REPORT_SIZES ?? '1000,10000').split(',').map(Number);
 const RUNS = 5;
 const TARGETS = { view: 150, period: 50, export: 1000 };
 
-// Runs before the page's scripts: an in-memory engine holding `entries` ([key, value] pairs).
-function memoryEngine(entries) {
-  const items = new Map(entries);
-  window.quovaneHostStorage = {
-    getItem: (k) => (items.has(k) ? items.get(k) : null),
-    setItem: (k, v) => { items.set(k, String(v)); },
-    removeItem: (k) => { items.delete(k); },
-    keys: () => [...items.keys()],
-  };
+// Runs before the page's scripts: no native save dialog, so workbooks download as PDFs do.
+function withoutSaveDialog() {
   delete window.showSaveFilePicker;
 }
 
@@ -101,7 +95,8 @@ try {
   for (const size of SIZES) {
     // The sales are stored once as the program stores them, then a fresh page starts with them.
     const seeding = await app.browser.newContext();
-    await seeding.addInitScript(memoryEngine, []);
+    await seeding.addInitScript(installMemoryEngine, []);
+    await seeding.addInitScript(withoutSaveDialog);
     const seedPage = await seeding.newPage();
     await seedPage.goto(`${app.origin}/reports/`);
     await seedPage.waitForFunction(() => window.quovaneCore !== undefined, null, { timeout: 20000 });
@@ -110,7 +105,8 @@ try {
     if (!stored.ok) throw new Error(`the ${size} sales were not stored`);
 
     const context = await app.browser.newContext({ viewport: { width: 1400, height: 860 } });
-    await context.addInitScript(memoryEngine, stored.entries);
+    await context.addInitScript(installMemoryEngine, stored.entries);
+    await context.addInitScript(withoutSaveDialog);
     const page = await context.newPage();
     page.on('crash', () => console.error('the page crashed'));
     page.on('pageerror', (e) => console.error(`page error: ${e.message}`));

@@ -6,6 +6,7 @@
 // 20,000 encrypted vouchers do not fit in Chromium's local storage (about 5 MB), so the page
 // gets an in-memory storage engine through the same pluggable hook the desktop host uses.
 import { openApp } from '../e2e/lib/browser.mjs';
+import { installMemoryEngine } from './lib/memory_engine.mjs';
 
 const SALES = 10_000;
 const RUNS = 5;
@@ -80,15 +81,7 @@ function openSection(label) {
 const app = await openApp();
 try {
   const context = await app.browser.newContext({ viewport: { width: 1400, height: 900 } });
-  await context.addInitScript(() => {
-    const items = new Map();
-    window.quovaneHostStorage = {
-      getItem: (k) => (items.has(k) ? items.get(k) : null),
-      setItem: (k, v) => { items.set(k, String(v)); },
-      removeItem: (k) => { items.delete(k); },
-      keys: () => [...items.keys()],
-    };
-  });
+  await context.addInitScript(installMemoryEngine);
   const page = await context.newPage();
   await page.goto(`${app.origin}/accounts/`);
   await page.waitForSelector('[data-testid=accounts-area]');

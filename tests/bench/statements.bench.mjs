@@ -6,6 +6,7 @@
 // gets an in-memory storage engine (the same contract as the desktop host's engine).
 // Prints medians and how they grow from 20,000 to 200,000; target warm < 50 ms at 20,000.
 import { openApp } from '../e2e/lib/browser.mjs';
+import { installMemoryEngine } from './lib/memory_engine.mjs';
 
 // QV_STATEMENT_SIZES=20000 runs the smaller book only.
 const SIZES = (process.env.QV_STATEMENT_SIZES ?? '20000,200000').split(',').map(Number);
@@ -100,16 +101,7 @@ function timeStatements({ vouchers, runs }) {
 
 const app = await openApp();
 try {
-  await app.context.addInitScript(() => {
-    // An in-memory engine with the desktop host's contract (text operations only).
-    const items = new Map();
-    window.quovaneHostStorage = {
-      getItem: (k) => (items.has(k) ? items.get(k) : null),
-      setItem: (k, v) => { items.set(k, String(v)); },
-      removeItem: (k) => { items.delete(k); },
-      keys: () => [...items.keys()],
-    };
-  });
+  await app.context.addInitScript(installMemoryEngine);
   await app.page.goto(`${app.origin}/accounts/`);
   await app.page.waitForFunction(() => window.quovaneCore !== undefined, null, { timeout: 20000 });
   const bySize = {};

@@ -10,22 +10,13 @@ import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { openApp } from '../e2e/lib/browser.mjs';
+import { installMemoryEngine } from './lib/memory_engine.mjs';
 import { repoRoot } from '../e2e/lib/server.mjs';
 
 const SIZES_MB = [1, 4];
 const RUNS = { 1: 7, 4: 3 };
 const TARGET_BROWSER = 3;
 const TARGET_NATIVE = 30;
-
-function memoryEngine() {
-  const items = new Map();
-  window.quovaneHostStorage = {
-    getItem: (k) => (items.has(k) ? items.get(k) : null),
-    setItem: (k, v) => { items.set(k, String(v)); },
-    removeItem: (k) => { items.delete(k); },
-    keys: () => [...items.keys()],
-  };
-}
 
 /**
  * Native medians per size and mode ("1 cached", "4 fresh", ...) from the Google Benchmark
@@ -47,7 +38,7 @@ function nativeFigures() {
 
 const app = await openApp();
 try {
-  await app.context.addInitScript(memoryEngine);
+  await app.context.addInitScript(installMemoryEngine);
   await app.page.goto(`${app.origin}/pos/`);
   await app.page.waitForFunction(() => window.quovaneCore !== undefined, null, { timeout: 30000 });
   await app.page.addScriptTag({ path: join(repoRoot, 'web/node_modules/crypto-js/crypto-js.js') });

@@ -6,21 +6,12 @@
 // runs on an in-memory engine handed over through the host storage seam
 // (window.quovaneHostStorage), as the desktop host's database engine is.
 import { openApp } from '../e2e/lib/browser.mjs';
+import { installMemoryEngine } from './lib/memory_engine.mjs';
 
 const VOUCHERS = 20000;
 const RUNS = 9;
 const OPEN_TARGET_MS = 150;
 const KEY_TARGET_MS = 50;
-
-function memoryEngine() {
-  const items = new Map();
-  window.quovaneHostStorage = {
-    getItem: (k) => (items.has(k) ? items.get(k) : null),
-    setItem: (k, v) => { items.set(k, String(v)); },
-    removeItem: (k) => { items.delete(k); },
-    keys: () => [...items.keys()],
-  };
-}
 
 function vouchers(count) {
   const ledgers = ['led-cash', 'led-upi-bank', 'led-sales', 'led-purchase', 'led-debtors-default', 'led-creditors-default'];
@@ -60,7 +51,7 @@ function timed(page, act, ready) {
 
 const app = await openApp();
 try {
-  await app.context.addInitScript(memoryEngine);
+  await app.context.addInitScript(installMemoryEngine);
   const { page } = app;
   await page.goto(`${app.origin}/accounts/`);
   await page.getByTestId('accounts-area').waitFor({ timeout: 30000 });

@@ -99,6 +99,16 @@ function corePlatform() {
         return isQuotaError(error) ? 1 : 2;
       }
     },
+    /** The engine's change stamp of the key; -1 when it keeps none, -2 when it failed. */
+    changeStamp(area: number, key: string): number {
+      try {
+        const e = engine(area);
+        return e.changeStamp ? e.changeStamp(key) : -1;
+      } catch (error) {
+        platform.lastError = errorText(error);
+        return -2;
+      }
+    },
     /** 1 when the engine holds the writes that follow until endTransaction, else 0. */
     beginTransaction(area: number): number {
       try {

@@ -16,6 +16,9 @@
 //   readItemBytes(key, out)    -> that length | null; copies the value's UTF-8 bytes into the
 //                                 Uint8Array `out` when they fit
 //   setItemBytes(key, bytes)   stores the text those UTF-8 bytes spell; throws like setItem
+// and optionally, so that a reader can tell an unchanged value without reading it:
+//   changeStamp(key)   -> a number that changes whenever the key's value may have changed,
+//                         by any writer (engines that cannot promise that leave it out)
 // and optionally, so that the writes of one operation survive a crash together or not at all:
 //   beginTransaction()   -> true when the sets and removes that follow are held back until
 //                           commitTransaction() (throws like setItem, and then keeps none of
@@ -29,6 +32,7 @@ export interface SyncKeyValueEngine {
   itemByteLength?(key: string): number | null;
   readItemBytes?(key: string, out: Uint8Array): number | null;
   setItemBytes?(key: string, utf8: Uint8Array): void;
+  changeStamp?(key: string): number;
   beginTransaction?(): boolean;
   commitTransaction?(): void;
   rollbackTransaction?(): void;
