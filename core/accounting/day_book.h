@@ -3,6 +3,7 @@
 
 #include <boost/json.hpp>
 
+#include <string>
 #include <vector>
 
 #include "core/accounting/ledger_balances.h"
@@ -13,7 +14,7 @@ namespace qv::accounting {
 // created_at newest first, otherwise in stored order.
 std::vector<const boost::json::object*> dayBookOf(const StoredBook& book, const DateRange& range);
 
-// The same vouchers as stored, copied out.
-boost::json::array listDayBook(AccountingStore& store, const DateRange& range);
+// The same vouchers as the JSON text of a list, each voucher exactly as stored.
+std::string dayBookText(AccountingStore& store, const DateRange& range);
 
 }  // namespace qv::accounting

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/accounting/book_fixture.h"
+#include "core/platform/json_text.h"
 
 namespace qv::accounting {
 namespace {
@@ -35,17 +36,44 @@ TEST(DayBook, NewestDateFirstThenNewestAdded) {
       {{"2025-05-02", "2025-05-02"}, "cb"},
       {{}, "outside,dcba"},
   };
+  const auto dayBook = [&](const DateRange& range) {
+    return boost::json::parse(dayBookText(book.store, range)).as_array();
+  };
   for (const auto& c : cases) {
     std::string got;
-    for (const auto& voucher : listDayBook(book.store, c.range)) {
+    for (const auto& voucher : dayBook(c.range)) {
       const std::string narration(voucher.at("narration").as_string());
       got += narration.size() > 1 ? narration + "," : narration;
     }
     EXPECT_EQ(got, c.narrations) << c.range.from << ".." << c.range.to;
   }
   // Vouchers come back as stored, every member included.
-  const auto first = listDayBook(book.store, {"2025-06-01", ""}).at(0).as_object();
-  EXPECT_EQ(boost::json::value(first), boost::json::value(toJson(book.store.getVouchers().front())));
+  const auto first = dayBook({"2025-06-01", ""}).at(0).as_object();
+  EXPECT_EQ(platform::toJsonText(first),  // as the page reads numbers: 1 and 1.0 alike
+            platform::toJsonText(toJson(book.store.getVouchers().front())));
+}
+
+// Vouchers are copied out of the stored text as they stand, so that text must be the list
+// the store holds now, element for element, whatever else the list holds.
+TEST(DayBook, TextFollowsTheStoredListAsItChanges) {
+  Book book;
+  ASSERT_TRUE(book.records.writeRecord(ACC_VOUCHERS_KEY, R"([
+    {"id":"v2","date":"2025-05-02","narration":"two \"quoted\" ],"},
+    "not a voucher", 7,
+    {"id":"v1", "date":"2025-05-01", "amount":1.50}
+  ])"));
+  EXPECT_EQ(dayBookText(book.store, {}),
+            R"([{"id":"v2","date":"2025-05-02","narration":"two \"quoted\" ],"},)"
+            R"({"id":"v1", "date":"2025-05-01", "amount":1.50}])");
+  EXPECT_EQ(dayBookText(book.store, {"2025-05-02", ""}),
+            R"([{"id":"v2","date":"2025-05-02","narration":"two \"quoted\" ],"}])");
+
+  ASSERT_TRUE(book.records.writeRecord(ACC_VOUCHERS_KEY, R"([{"id":"v3","date":"2025-05-03"}])"));
+  EXPECT_EQ(dayBookText(book.store, {}), R"([{"id":"v3","date":"2025-05-03"}])");
+  ASSERT_TRUE(book.records.writeRecord(ACC_VOUCHERS_KEY, "{}"));
+  EXPECT_EQ(dayBookText(book.store, {}), "[]");
+  book.records.removeRecord(ACC_VOUCHERS_KEY);
+  EXPECT_EQ(dayBookText(book.store, {}), "[]");
 }
 
 }  // namespace

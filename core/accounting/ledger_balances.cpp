@@ -69,31 +69,29 @@ std::vector<std::vector<LedgerBalance>> computeLedgerBalances(const StoredBook& 
 
   // One set of totals per range, each starting from the openings (they count in every range).
   std::vector<std::vector<Totals>> totals(ranges.size(), openings);
+  const EntryIndex& index = book.entryIndex();
+  constexpr size_t kNoRow = size_t(-1);  // entries on unknown ledgers are ignored
+  std::vector<size_t> rowOfLedger(index.ledgerIds.size(), kNoRow);
+  for (size_t l = 0; l < index.ledgerIds.size(); ++l) {
+    if (const auto found = rowOf.find(index.ledgerIds[l]); found != rowOf.end()) {
+      rowOfLedger[l] = found->second;
+    }
+  }
   std::vector<size_t> holding;  // the ranges the current voucher falls in
   holding.reserve(ranges.size());
-  for (const auto& stored : book.vouchers()) {
-    const auto* voucher = stored.if_object();
-    if (!voucher) continue;
-    const std::string_view date = textOf(*voucher, "date");
+  for (const auto& voucher : index.vouchers) {
     holding.clear();
     for (size_t r = 0; r < ranges.size(); ++r) {
-      if (ranges[r].contains(date)) holding.push_back(r);
+      if (ranges[r].contains(voucher.date)) holding.push_back(r);
     }
     if (holding.empty()) continue;
-    const auto* entries = voucher->if_contains("entries");
-    if (!entries || !entries->is_array()) continue;
-    for (const auto& element : entries->get_array()) {
-      const auto* entry = element.if_object();
-      if (!entry) continue;
-      const auto found = rowOf.find(textOf(*entry, "ledger_id"));
-      if (found == rowOf.end()) continue;
-      const std::string_view side = textOf(*entry, "type");
-      const bool isDebit = side == DEBIT;
-      if (!isDebit && side != CREDIT) continue;
-      const double amount = numberOf(*entry, "amount");
+    const auto* entry = index.entries.data() + voucher.firstEntry;
+    for (const auto* end = entry + voucher.entryCount; entry != end; ++entry) {
+      const size_t row = rowOfLedger[entry->ledger];
+      if (row == kNoRow || entry->side == EntryIndex::Side::Neither) continue;
       for (const size_t r : holding) {
-        Totals& t = totals[r][found->second];
-        (isDebit ? t.debit : t.credit) += amount;
+        Totals& t = totals[r][row];
+        (entry->side == EntryIndex::Side::Debit ? t.debit : t.credit) += entry->amount;
       }
     }
   }

@@ -1,5 +1,5 @@
 // Per-ledger balances over a date range: the debit and credit totals every statement is built
-// from. Computed afresh from the stored book on each call; nothing is cached here.
+// from. Computed on each call from the stored book (its entries indexed once per stored list).
 #pragma once
 
 #include <boost/json.hpp>
@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/accounting/entry_index.h"
 #include "core/accounting/records.h"
 
 namespace qv::accounting {
@@ -40,6 +41,8 @@ class StoredBook {
   const boost::json::array& vouchers() const { return list(vouchers_); }
   // The stored group with that id, or null.
   const boost::json::object* group(std::string_view id) const;
+  // The vouchers' entries as plain arrays (kept while the stored list is unchanged).
+  const EntryIndex& entryIndex() const { return entryIndexOf(vouchers_); }
 
  private:
   static const boost::json::array& list(const std::shared_ptr<const boost::json::value>& value);

@@ -84,5 +84,30 @@ TEST_F(LedgerBalancesTest, SideTotalsAreRoundedAndNetComesFromTheUnroundedTotals
   EXPECT_EQ(row(rows, CASH).net, 0.3);
 }
 
+// The entries are indexed once per stored list; every change of the list is a new list.
+TEST_F(LedgerBalancesTest, BalancesFollowTheStoredListAsItChanges) {
+  const auto cash = [&] { return row(computeLedgerBalances(book.store, {}), CASH).debit; };
+  const auto first = book.on("2025-05-01", {debit(CASH, 10), credit(SALES, 10)});
+  EXPECT_EQ(cash(), 10);
+  book.on("2025-05-02", {debit(CASH, 5), credit(SALES, 5)});
+  EXPECT_EQ(cash(), 15);
+  book.store.deleteVoucher(first.id);
+  EXPECT_EQ(cash(), 5);
+  // Entries the walk over the stored list skips are skipped here too.
+  const std::string later = book.ledger("Later", G.investments);
+  ASSERT_TRUE(book.records.writeRecord(ACC_VOUCHERS_KEY, R"([
+    {"date":"2025-05-04","entries":[{"ledger_id":")" + later + R"(","type":"debit","amount":7},
+      "not an entry", {"ledger_id":")" + CASH + R"(","type":"sideways","amount":100},
+      {"ledger_id":")" + CASH + R"(","type":"debit"}, {"ledger_id":")" + CASH + R"(","type":"credit","amount":2}]},
+    {"date":"2025-05-05","entries":"none"}, "not a voucher",
+    {"date":"2025-05-06","entries":[{"ledger_id":")" + CASH + R"(","type":"debit","amount":3}]}
+  ])"));
+  const auto rows = computeLedgerBalances(book.store, {});
+  EXPECT_EQ(row(rows, later).debit, 7);
+  EXPECT_EQ(row(rows, CASH).debit, 3);  // the debit without an amount counts as 0
+  EXPECT_EQ(row(rows, CASH).credit, 2);
+  EXPECT_EQ(row(computeLedgerBalances(book.store, {"2025-05-05", ""}), CASH).debit, 3);
+}
+
 }  // namespace
 }  // namespace qv::accounting

@@ -33,25 +33,26 @@ std::optional<LedgerStatement> buildLedgerStatement(const StoredBook& book,
     double credit;
   };
   std::vector<Touch> touches;
-  for (const auto& stored : book.vouchers()) {
-    const auto* voucher = stored.if_object();
-    if (!voucher) continue;
-    const std::string_view date = textOf(*voucher, "date");
-    if (!range.contains(date)) continue;
-    const auto* entries = voucher->if_contains("entries");
-    if (!entries || !entries->is_array()) continue;
-    bool touched = false;
+  const EntryIndex& index = book.entryIndex();
+  const auto named = std::find(index.ledgerIds.begin(), index.ledgerIds.end(), ledgerId);
+  const auto ledger = static_cast<uint32_t>(named - index.ledgerIds.begin());
+  for (const auto& voucher : index.vouchers) {
+    if (named == index.ledgerIds.end()) break;  // no entry names the ledger
+    if (!range.contains(voucher.date)) continue;
+    bool touched = false;  // by any entry on the ledger, whatever its side
     double debit = 0;
     double credit = 0;
-    for (const auto& element : entries->get_array()) {
-      const auto* entry = element.if_object();
-      if (!entry || textOf(*entry, "ledger_id") != ledgerId) continue;
+    const auto* entry = index.entries.data() + voucher.firstEntry;
+    for (const auto* end = entry + voucher.entryCount; entry != end; ++entry) {
+      if (entry->ledger != ledger) continue;
       touched = true;
-      const std::string_view side = textOf(*entry, "type");
-      if (side == DEBIT) debit += numberOf(*entry, "amount");
-      if (side == CREDIT) credit += numberOf(*entry, "amount");
+      if (entry->side == EntryIndex::Side::Debit) debit += entry->amount;
+      if (entry->side == EntryIndex::Side::Credit) credit += entry->amount;
     }
-    if (touched) touches.push_back({date, textOf(*voucher, "created_at"), voucher, debit, credit});
+    if (touched) {
+      touches.push_back({voucher.date, textOf(*voucher.stored, "created_at"), voucher.stored,
+                         debit, credit});
+    }
   }
   std::stable_sort(touches.begin(), touches.end(), [](const Touch& a, const Touch& b) {
     if (a.date != b.date) return a.date < b.date;

@@ -68,5 +68,20 @@ TEST_F(LedgerStatementTest, NoStatementForAnUnknownLedgerOrOneWithoutItsGroup) {
   EXPECT_FALSE(buildLedgerStatement(book.store, orphan, {}));
 }
 
+TEST_F(LedgerStatementTest, AnEntryWithoutASideStillListsItsVoucher) {
+  const std::string quiet = book.ledger("Quiet", G.cash_in_hand);
+  const auto empty = buildLedgerStatement(book.store, quiet, {});  // named by no entry
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->rows.empty());
+  VoucherEntry odd = debit(quiet, 9);
+  odd.type = "sideways";
+  book.on("2025-05-04", {odd, debit(till, 1), credit(L.sales, 1)});
+  const auto statement = buildLedgerStatement(book.store, quiet, {});
+  ASSERT_TRUE(statement);
+  ASSERT_EQ(statement->rows.size(), 1u);
+  EXPECT_EQ(statement->rows[0].debit, 0);
+  EXPECT_EQ(statement->rows[0].credit, 0);
+}
+
 }  // namespace
 }  // namespace qv::accounting

@@ -155,7 +155,7 @@ BenchBook& bookOf(int vouchers) {
 
 // The six statements as the screens ask for them.
 using Statement = void (*)(AccountingStore&);
-void dayBook(AccountingStore& s) { benchmark::DoNotOptimize(listDayBook(s, kFiscalYear)); }
+void dayBook(AccountingStore& s) { benchmark::DoNotOptimize(dayBookText(s, kFiscalYear)); }
 void ledgerStatement(AccountingStore& s) {
   benchmark::DoNotOptimize(buildLedgerStatement(s, DEFAULT_LEDGER_IDS.cash, kFiscalYear));
 }

@@ -269,4 +269,77 @@ std::string toJsonText(const boost::json::value& v, size_t sizeHint) {
   return out;
 }
 
+namespace {
+
+// The code point of the UTF-8 sequence at `at` (moved past it); U+FFFD for a malformed one,
+// moved past its first byte.
+uint32_t nextCodePoint(std::string_view text, size_t& at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  const int length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                     : lead >= 0xE0 && lead <= 0xEF ? 3
+                     : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                    : 0;
+  if (length == 0 || at + length > text.size()) {
+    ++at;
+    return 0xFFFD;
+  }
+  uint32_t code = lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) {
+      ++at;
+      return 0xFFFD;
+    }
+    code = code << 6 | (byte(at + i) & 0x3F);
+  }
+  const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
+    ++at;
+    return 0xFFFD;
+  }
+  at += length;
+  return code;
+}
+
+void appendEscape(std::string& out, uint32_t unit) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(unit >> shift) & 0xF]);
+}
+
+// The position of the first byte past ASCII at or after `at`, eight bytes at a time.
+size_t nextNonAscii(std::string_view text, size_t at) {
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0x80) == 0) ++at;
+  return at;
+}
+
+}  // namespace
+
+void escapeNonAscii(std::string& jsonText) {
+  size_t at = nextNonAscii(jsonText, 0);
+  if (at == jsonText.size()) return;  // the usual case: nothing to do
+  const std::string_view text = jsonText;
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  out.append(text.substr(0, at));
+  while (at < text.size()) {
+    const size_t run = nextNonAscii(text, at);
+    out.append(text.substr(at, run - at));
+    if ((at = run) == text.size()) break;
+    const uint32_t code = nextCodePoint(text, at);
+    if (code < 0x10000) {
+      appendEscape(out, code);
+    } else {
+      appendEscape(out, 0xD800 + ((code - 0x10000) >> 10));
+      appendEscape(out, 0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+  }
+  jsonText = std::move(out);
+}
+
 }  // namespace qv::platform

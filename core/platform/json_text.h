@@ -17,5 +17,9 @@ void appendJsonText(std::string& out, const boost::json::value& v);
 // level `v` sits at when it is written inside a larger document.
 void appendIndentedJsonText(std::string& out, const boost::json::value& v, int step = 2,
                             int depth = 0);
+// Writes every character past ASCII in UTF-8 JSON text as its \uXXXX escape (a pair for
+// those past U+FFFF; a malformed byte as U+FFFD): the same document, in ASCII, which the
+// page decodes several times faster than UTF-8 text with a few accents in it.
+void escapeNonAscii(std::string& jsonText);
 
 }  // namespace qv::platform

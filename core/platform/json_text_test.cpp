@@ -55,6 +55,30 @@ TEST(JsonText, AppendsAfterWhatIsThere) {
   EXPECT_EQ(out, R"(QV1:[{"a":"x"},2])");
 }
 
+TEST(JsonText, NonAsciiBecomesEscapesOfTheSameCharacters) {
+  struct Case {
+    std::string text;
+    std::string escaped;
+  };
+  const Case cases[] = {
+      {R"({"a":"plain"})", R"({"a":"plain"})"},
+      {"{\"caf\xc3\xa9\":\"\xe2\x82\xb9" "5 \xe2\x80\x94 \xe0\xa4\xa8\"}", R"({"caf\u00e9":"\u20b95 \u2014 \u0928"})"},
+      {"[\"\xf0\x9f\x98\x80\"]", R"(["\ud83d\ude00"])"},  // past U+FFFF: a surrogate pair
+      // Malformed: a lone continuation byte, a cut sequence, an overlong form, a surrogate.
+      {"[\"\x80|\xe2\x82|\xc0\xaf|\xed\xa0\x80\"]",
+       R"(["\ufffd|\ufffd\ufffd|\ufffd\ufffd|\ufffd\ufffd\ufffd"])"},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    escapeNonAscii(text);
+    EXPECT_EQ(text, c.escaped);
+  }
+  // Valid input keeps its meaning.
+  std::string text = cases[1].text;
+  escapeNonAscii(text);
+  EXPECT_EQ(boost::json::parse(text), boost::json::parse(cases[1].text));
+}
+
 TEST(JsonText, IndentedAsTheTwoSpaceLayoutOfThePage) {
   // JSON.stringify(value, null, 2) of the same values.
   const auto value = boost::json::parse(R"({"a":[],"b":{},"c":[1,{"d":"x\n","e":[null]}],"f":0.1})");

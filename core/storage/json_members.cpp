@@ -106,4 +106,18 @@ std::optional<std::vector<JsonMember>> objectMembers(std::string_view text) {
   return members;
 }
 
+std::vector<std::string_view> arrayElements(std::string_view jsonText) {
+  std::vector<std::string_view> elements;
+  size_t at = skipSpace(jsonText, 0);
+  if (at >= jsonText.size() || jsonText[at] != '[') return elements;
+  at = skipSpace(jsonText, at + 1);
+  while (jsonText[at] != ']') {
+    const size_t end = skipValue(jsonText, at);
+    elements.push_back(jsonText.substr(at, end - at));
+    at = skipSpace(jsonText, end);
+    if (jsonText[at] == ',') at = skipSpace(jsonText, at + 1);
+  }
+  return elements;
+}
+
 }  // namespace qv::storage

@@ -1,5 +1,6 @@
-// The members of a JSON object as slices of its text, for copying large members (a snapshot's
-// lists) into records without building their trees and writing them out again.
+// The members of a JSON object, or the elements of a JSON array, as slices of its text, for
+// copying large parts (a snapshot's lists, a period's vouchers) into other documents without
+// building their trees and writing them out again.
 #pragma once
 
 #include <optional>
@@ -17,5 +18,9 @@ struct JsonMember {
 // The top-level members in document order, or nothing when the text is not JSON (checked
 // whole, as a parse would, without building anything) or not an object.
 std::optional<std::vector<JsonMember>> objectMembers(std::string_view text);
+
+// The elements of the top-level array in document order, for text already known to be JSON
+// (it parsed); empty when it is not an array.
+std::vector<std::string_view> arrayElements(std::string_view jsonText);
 
 }  // namespace qv::storage

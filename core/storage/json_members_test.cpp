@@ -48,5 +48,28 @@ TEST(JsonMembersTest, RefusesWhatAParseWouldRefuseAndWhatIsNotAnObject) {
   }
 }
 
+TEST(JsonMembersTest, SlicesEachElementOfAnArray) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> elements;
+  };
+  const Case cases[] = {
+      {"[]", {}},
+      {" [ ] ", {}},
+      // Brackets, commas and escaped quotes inside strings end nothing.
+      {R"([{"a":"],\\"},[1,[2]] , -0.5e-2,"x\"]y",true, null ])",
+       {R"({"a":"],\\"})", "[1,[2]]", "-0.5e-2", R"("x\"]y")", "true", "null"}},
+      {"\n[\n  {\"id\":1},\n  {\"id\":2}\n]\n", {R"({"id":1})", R"({"id":2})"}},
+      {R"({"a":[1]})", {}},  // not an array
+      {"12", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> got;
+    for (const auto element : arrayElements(c.text)) got.emplace_back(element);
+    EXPECT_EQ(got, c.elements);
+  }
+}
+
 }  // namespace
 }  // namespace qv::storage

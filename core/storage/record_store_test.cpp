@@ -219,6 +219,57 @@ TEST_F(RecordStoreTest, JsonReadsAreSharedUntilTheStoredTextChanges) {
   EXPECT_EQ(store.readJson("qv_pos_drafts"), nullptr);
 }
 
+// The same storage, keeping no change stamps: the store must compare the stored text.
+class UnstampedStorage final : public platform::KeyValueStorage {
+ public:
+  explicit UnstampedStorage(platform::MemoryStorage& inner) : inner_(inner) {}
+  std::optional<std::string> getItem(std::string_view key) const override { return inner_.getItem(key); }
+  platform::SetResult setItem(std::string_view key, std::string_view value) override {
+    return inner_.setItem(key, value);
+  }
+  platform::SetResult removeItem(std::string_view key) override { return inner_.removeItem(key); }
+  std::vector<std::string> keys() const override { return inner_.keys(); }
+  bool beginTransaction() override { return inner_.beginTransaction(); }
+  platform::SetResult endTransaction(bool commit) override { return inner_.endTransaction(commit); }
+
+ private:
+  platform::MemoryStorage& inner_;
+};
+
+TEST(RecordStoreCache, NeverAnswersAValueStorageNoLongerHolds) {
+  for (const bool stamped : {true, false}) {
+    SCOPED_TRACE(stamped ? "storage with change stamps" : "storage without");
+    platform::TestServices env;
+    env.local.supportTransactions(true);
+    UnstampedStorage unstamped(env.local);
+    platform::Services services = env.services();
+    platform::Services viaWrapper{unstamped,   services.session, services.clock, services.random,
+                                  services.crypto, services.log, services.notifier};
+    RecordStore store(stamped ? services : viaWrapper);
+    const auto read = [&] { return store.readRecord("qv_pos_products").value_or("<none>"); };
+
+    ASSERT_TRUE(store.writeRecord("qv_pos_products", "[1]"));
+    EXPECT_EQ(read(), "[1]");
+    // Another writer: a new value, a removal, then one dropped with its transaction.
+    ASSERT_TRUE(env.local.setItem("qv_pos_products", store.encryptValue("[2]")).ok());
+    EXPECT_EQ(read(), "[2]");
+    ASSERT_TRUE(env.local.removeItem("qv_pos_products").ok());
+    EXPECT_EQ(read(), "<none>");
+    ASSERT_TRUE(store.writeRecord("qv_pos_products", "[3]"));
+    ASSERT_TRUE(env.local.beginTransaction());
+    ASSERT_TRUE(env.local.setItem("qv_pos_products", store.encryptValue("[4]")).ok());
+    EXPECT_EQ(read(), "[4]");
+    ASSERT_TRUE(env.local.endTransaction(false).ok());
+    EXPECT_EQ(read(), "[3]");
+    // The store's own write dropped with the storage's transaction.
+    ASSERT_TRUE(env.local.beginTransaction());
+    ASSERT_TRUE(store.writeRecord("qv_pos_products", "[5]"));
+    EXPECT_EQ(read(), "[5]");
+    ASSERT_TRUE(env.local.endTransaction(false).ok());
+    EXPECT_EQ(read(), "[3]");
+  }
+}
+
 TEST_F(RecordStoreTest, TakenJsonNeverChangesWhatAReaderHolds) {
   ASSERT_TRUE(store.writeJson("qv_pos_products", boost::json::array{1, 2}));
   const auto reader = store.readJson("qv_pos_products");  // shared: the take must copy

@@ -57,9 +57,9 @@ QV_OPERATION(computeBalanceSheet) {
   return toJson(computeBalanceSheet(store, textArg(args, "asOf")));
 }
 
-QV_OPERATION(listDayBook) {
+QV_TEXT_OPERATION(listDayBook) {
   AccountingStore store = book();
-  return listDayBook(store, rangeFromJson(args));
+  return dayBookText(store, rangeFromJson(args));
 }
 
 QV_OPERATION(buildLedgerStatement) {
