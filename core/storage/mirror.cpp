@@ -10,11 +10,17 @@ namespace qv::storage {
 StoreSnapshot takeStoreSnapshot(const platform::KeyValueStorage& local) {
   StoreSnapshot snapshot;
   std::string value;
-  for (auto& key : local.keys()) {
-    if (!isProgramKey(key) || !local.readInto(key, value) || value.empty()) continue;
+  for (auto& key : snapshotKeys(local)) {
+    if (!local.readInto(key, value) || value.empty()) continue;
     snapshot.emplace_back(std::move(key), value);
   }
   return snapshot;
+}
+
+std::vector<std::string> snapshotKeys(const platform::KeyValueStorage& local) {
+  std::vector<std::string> keys = local.keys();
+  std::erase_if(keys, [](const std::string& key) { return !isProgramKey(key); });
+  return keys;
 }
 
 std::string serializeSnapshot(const StoreSnapshot& snapshot) {

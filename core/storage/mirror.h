@@ -15,6 +15,9 @@ namespace qv::storage {
 using StoreSnapshot = std::vector<std::pair<std::string, std::string>>;
 
 StoreSnapshot takeStoreSnapshot(const platform::KeyValueStorage& local);
+// The keys a snapshot takes (those of them holding a non-empty value), in the storage's
+// order, for an engine that writes the mirror itself from its own copy of the values.
+std::vector<std::string> snapshotKeys(const platform::KeyValueStorage& local);
 // Compact JSON object text, members in snapshot order.
 std::string serializeSnapshot(const StoreSnapshot& snapshot);
 

@@ -60,6 +60,12 @@ QV_OPERATION(removeRecord) {
   return nullptr;
 }
 
+QV_OPERATION(snapshotKeys) {
+  boost::json::array keys;
+  for (auto& key : qv::storage::snapshotKeys(qv::wasm::services().local)) keys.emplace_back(key);
+  return keys;
+}
+
 QV_OPERATION(storeHasProgramKeys) {
   return qv::storage::storeHasProgramKeys(qv::wasm::services().local);
 }

@@ -13,6 +13,9 @@
 //
 // And `window.quovaneHostFiles.writeJsonBytes(path, bytes)`: the host command write_file with
 // its rules and messages, for bytes already in the page's memory (an automatic backup file).
+//
+// And `quovaneHostStorage.saveMirror(keys)`: the data file written from the database on a
+// thread of this process (qv::host::MirrorWriter); the page only names the keys.
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstring>
@@ -26,6 +29,7 @@
 #include "durable_store.h"
 #include "files.h"
 #include "jsc_text.h"
+#include "mirror_file.h"
 #include "page_crypto.h"
 
 namespace {
@@ -42,6 +46,8 @@ constexpr const char* kOwnScheme = "quovane:";
 
 std::unique_ptr<DurableStore> store;
 std::string databasePath;
+// Null when the host gave no data file (its data directory could not be found).
+std::unique_ptr<qv::host::MirrorWriter> mirrorWriter;
 // The database file was there before this start: the records live in it, whatever happens.
 bool databaseExisted = false;
 
@@ -262,6 +268,28 @@ void rollbackTransaction(gpointer) {
   store->rollback();
 }
 
+// saveMirror(keys): the data file is written in the background with the values of `keys` (an
+// array of strings) as the database holds them then; answers at once. A failure is logged;
+// the next change saves again.
+void saveMirror(JSCValue* keys, gpointer) {
+  JSCContext* context = currentContext();
+  if (!jsc_value_is_array(keys)) {
+    jsc_context_throw_with_name(context, "TypeError", "saveMirror expects an array of keys");
+    return;
+  }
+  JSCValue* lengthValue = jsc_value_object_get_property(keys, "length");
+  const auto length = static_cast<guint>(jsc_value_to_int32(lengthValue));
+  g_object_unref(lengthValue);
+  std::vector<std::string> names;
+  names.reserve(length);
+  for (guint i = 0; i < length; ++i) {
+    JSCValue* key = jsc_value_object_get_property_at_index(keys, i);
+    if (jsc_value_is_string(key)) names.push_back(jscText(key));
+    g_object_unref(key);
+  }
+  mirrorWriter->request(std::move(names));
+}
+
 JSCValue* keys(gpointer) {
   JSCContext* context = currentContext();
   return reading(context, [&] {
@@ -413,6 +441,7 @@ void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* fr
     defineFunction(context, storage, "itemByteLength", G_CALLBACK(itemByteLength), JSC_TYPE_VALUE, 1);
     defineFunction(context, storage, "readItemBytes", G_CALLBACK(readItemBytes), JSC_TYPE_VALUE, 2);
     defineFunction(context, storage, "changeStamp", G_CALLBACK(changeStamp), JSC_TYPE_VALUE, 1);
+    if (mirrorWriter) defineFunction(context, storage, "saveMirror", G_CALLBACK(saveMirror), G_TYPE_NONE, 1);
     defineFunction(context, storage, "setItemBytes", G_CALLBACK(setItemBytes), JSC_TYPE_VALUE, 2);
     defineFunction(context, storage, "beginTransaction", G_CALLBACK(beginTransaction), JSC_TYPE_VALUE, 0);
     defineFunction(context, storage, "commitTransaction", G_CALLBACK(commitTransaction), G_TYPE_NONE, 0);
@@ -438,12 +467,14 @@ void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* fr
 
 }  // namespace
 
-// The host passes "(st)": the database file and the quota in bytes.
+// The host passes "(sts)": the database file, the quota in bytes and the data file ("" when
+// its data directory could not be found; the page then saves the mirror through the host).
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension*, const GVariant* userData) {
   const gchar* path = nullptr;
   guint64 quota = qv::host::kDefaultStoreQuota;
-  g_variant_get(const_cast<GVariant*>(userData), "(&st)", &path, &quota);
+  const gchar* dataFile = nullptr;
+  g_variant_get(const_cast<GVariant*>(userData), "(&st&s)", &path, &quota, &dataFile);
   gchar* folder = g_path_get_dirname(path);
   g_mkdir_with_parents(folder, 0700);
   g_free(folder);
@@ -451,6 +482,10 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   databaseExisted = g_file_test(path, G_FILE_TEST_EXISTS);
   store = std::make_unique<DurableStore>(path, quota);
   if (!store->isOpen()) g_warning("[storage] durable storage unavailable: %s", store->error().c_str());
+  if (store->isOpen() && dataFile && *dataFile) {
+    mirrorWriter = std::make_unique<qv::host::MirrorWriter>(
+        path, dataFile, [](const std::string& why) { g_warning("[persist] the data file was not saved: %s", why.c_str()); });
+  }
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(exposeHostObjects), nullptr);
 }

@@ -313,8 +313,8 @@ void onViewClose(WebKitWebView*, App* app) { closeWindow(app); }
 // ---- building the window ----
 
 // The web process extension beside the program gives the pages the durable storage engine,
-// kept with the rest of the web view's data.
-void startStorageEngine(WebKitWebContext* context, const gchar* webviewDataDir) {
+// kept with the rest of the web view's data, and writes the data file from it.
+void startStorageEngine(WebKitWebContext* context, const gchar* webviewDataDir, const Platform& platform) {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return;
@@ -323,9 +323,12 @@ void startStorageEngine(WebKitWebContext* context, const gchar* webviewDataDir) 
   guint64 quota = kDefaultStoreQuota;
   if (const char* configured = std::getenv("QV_STORE_QUOTA_BYTES"); configured && *configured)
     quota = g_ascii_strtoull(configured, nullptr, 10);
+  auto dataDirectory = resolveDataDirectory(platform);
+  const std::string dataFile =
+      dataDirectory.ok() ? (dataDirectory.value() / std::string(kDataFileName)).string() : "";
   webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context, g_variant_new("(st)", database, quota));
+      context, g_variant_new("(sts)", database, quota, dataFile.c_str()));
   g_free(database);
 }
 
@@ -339,7 +342,7 @@ WebKitWebContext* createWebContext(App* app) {
       "base-data-directory", dataDir, "base-cache-directory", cacheDir, nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
-  startStorageEngine(context, dataDir);
+  startStorageEngine(context, dataDir, *app->platform);
   g_free(dataDir);
   g_free(cacheDir);
 

@@ -1,8 +1,10 @@
 // The desktop host's storage engine against the web view's local storage, in the real program
 // under Xvfb: set and get of a 1 MB and a 10 MB value (median of several), and completeSale
-// with 10,000 sales stored on the engine; also the byte operations the WebAssembly core uses.
+// with 10,000 sales stored on the engine, and how long the page's thread is held while the
+// mirror is saved; also the byte operations the WebAssembly core uses.
 // Targets: the engine within 2x of local storage for a
-// 1 MB value; checkout under 150 ms median at 10,000 sales.
+// 1 MB value; checkout under 150 ms median at 10,000 sales; the page's thread never held
+// 50 ms or more by the work that follows a change.
 import { hostHome, startHost } from '../e2e/lib/host.mjs';
 import { checkoutWithStoredSales } from './lib/checkout_page.mjs';
 
@@ -59,6 +61,23 @@ const host = startHost(hostHome(), `
   // Checkout first: the hundreds of megabytes the value runs write are still being flushed
   // by the system for a while after them.
   report({ checkout: (${checkoutWithStoredSales.toString()})({ sales: 10000, runs: 9 }) });
+  // The counter after a change: the longest the page's thread was held in the next 3 s, which
+  // hold the mirror save (500 ms after the change) and the log's checkpoint (after 2 s
+  // without writes; the first run's copies the checkouts' log into the database file).
+  const stalls = [];
+  for (let run = 0; run < 3; run++) {
+    window.quovaneCore.call('addProduct', JSON.stringify({ product: { name: 'Tea ' + run, sku: 'BENCH-' + run, price: 10, description: '' } }));
+    let last = performance.now();
+    let longest = 0;
+    for (const end = last + 3000; last < end;) {
+      await new Promise((r) => setTimeout(r, 0));
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+    }
+    stalls.push(longest);
+  }
+  report({ stalls });
   const results = {};
   for (const size of [1e6, 1e7]) {
     results['engine ' + size / 1e6 + ' MB'] = time(window.quovaneHostStorage, size);
@@ -74,6 +93,11 @@ try {
   console.log(`completeSale (desktop host, storage engine), 10-line cart, 10000 sales stored: median ` +
     `${checkout.median.toFixed(1)} ms; the engine holds ${(checkout.used / 1e6).toFixed(2)} M characters; ` +
     `target < 150 ms: ${checkout.median < 150 ? 'met' : 'MISSED'}`);
+
+  const { stalls } = await host.next(60000);
+  console.log(`the page's thread in the 3 s after a change (mirror save, log checkpoint), 10000 ` +
+    `sales stored: held at most ${stalls.map((ms) => ms.toFixed(0)).join(', ')} ms in 3 runs (the ` +
+    `first after the checkouts); target < 50 ms: ${Math.max(...stalls) < 50 ? 'met' : 'MISSED'}`);
 
   const { values } = await host.next(300000);
   for (const [name, r] of Object.entries(values)) {

@@ -1,11 +1,13 @@
 // The database mirror: a second copy of every "qv" key outside the web view's storage, in
-// the desktop host's data file (host commands `save_db` / `load_db`) or, in a plain browser,
+// the desktop host's data file (written by its storage engine, `saveMirror`, or through the
+// host command `save_db`; read with `load_db`) or, in a plain browser,
 // in IndexedDB "quovane-persist" / "kv" / "all_data". Saved 500 ms after the last change of a
 // burst; read back only to refill an empty store at start-up. What goes into a snapshot and
 // how one is restored are the core's rules.
-import { callCore, core } from './core';
+import { callCore, core, readCore } from './core';
 import { isDesktopHost } from './bridge';
 import { hostErrorText, invokeHost } from './hostCommands';
+import { localEngine } from './storage';
 
 export const MIRROR_SAVE_DELAY_MS = 500;
 const DB_NAME = 'quovane-persist';
@@ -38,6 +40,17 @@ export function takeStoreSnapshot(): Record<string, string> {
 
 /** Writes the store as it is now to the mirror. Failures never reach the caller. */
 export async function saveMirrorNow(): Promise<void> {
+  // The desktop host's engine writes the data file itself, off the page's thread: the page
+  // only names the keys instead of reading and sending the whole store.
+  const engine = localEngine();
+  if (isDesktopHost() && engine.saveMirror) {
+    try {
+      engine.saveMirror(readCore<string[]>('snapshotKeys'));
+    } catch (error) {
+      console.warn('[persist] the data file save was not started:', error);
+    }
+    return;
+  }
   let text: string;
   try {
     text = takeStoreSnapshotText();

@@ -19,6 +19,9 @@
 // and optionally, so that a reader can tell an unchanged value without reading it:
 //   changeStamp(key)   -> a number that changes whenever the key's value may have changed,
 //                         by any writer (engines that cannot promise that leave it out)
+// and optionally, for an engine that keeps the program's data file itself:
+//   saveMirror(keys)   starts writing the data file in the background with those keys' values
+//                      as stored then (the page saves nothing itself)
 // and optionally, so that the writes of one operation survive a crash together or not at all:
 //   beginTransaction()   -> true when the sets and removes that follow are held back until
 //                           commitTransaction() (throws like setItem, and then keeps none of
@@ -33,6 +36,7 @@ export interface SyncKeyValueEngine {
   readItemBytes?(key: string, out: Uint8Array): number | null;
   setItemBytes?(key: string, utf8: Uint8Array): void;
   changeStamp?(key: string): number;
+  saveMirror?(keys: string[]): void;
   beginTransaction?(): boolean;
   commitTransaction?(): void;
   rollbackTransaction?(): void;
