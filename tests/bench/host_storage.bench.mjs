@@ -63,7 +63,7 @@ const host = startHost(hostHome(), `
   report({ checkout: (${checkoutWithStoredSales.toString()})({ sales: 10000, runs: 9 }) });
   // The counter after a change: the longest the page's thread was held in the next 3 s, which
   // hold the mirror save (500 ms after the change) and the log's checkpoint (after 2 s
-  // without writes; the first run's copies the checkouts' log into the database file).
+  // without writes). The first run also holds what follows the checkouts above.
   const stalls = [];
   for (let run = 0; run < 3; run++) {
     window.quovaneCore.call('addProduct', JSON.stringify({ product: { name: 'Tea ' + run, sku: 'BENCH-' + run, price: 10, description: '' } }));
