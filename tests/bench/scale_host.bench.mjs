@@ -19,8 +19,8 @@
 // - the peak resident memory (VmHWM) of the WebKit web process over the whole run.
 // A figure the program cannot reach at a size (out of memory, over a step's time limit) is
 // printed as failed with its reason; the rest of that size and the other sizes go on.
-// QV_SCALE_SIZES=1000,10000 runs some sizes only. Takes about 6 min for 1,000 and 10,000 once
-// the shops are cached; the 100,000-sale shop takes longer to build and to run.
+// QV_SCALE_SIZES=1000,10000 runs some sizes only. 1,000 and 10,000 take about 2 min together
+// (their shops about 10 s each to build); the 100,000-sale shop takes longer to build and to run.
 import { readFileSync } from 'node:fs';
 import { rmSync } from 'node:fs';
 import { join } from 'node:path';
@@ -377,7 +377,8 @@ const rows = [
   ['completeSale, 10-line cart, median of 9', '< 50 ms', (r) => r.checkout && !r.checkout.error &&
     { text: ms(r.checkout.median), met: r.checkout.median < 50 }, 'checkout'],
   ['  the same / at 1,000 sales', 'within 2x', (r) => r.checkout && !r.checkout.error && baseline &&
-    { text: `x${(r.checkout.median / baseline).toFixed(2)}`, met: r.checkout.median / baseline <= 2 }, 'checkout'],
+    { text: `x${(r.checkout.median / baseline).toFixed(2)}`, met: r.checkout.median / baseline <= 2 },
+  (r) => (r.checkout && !r.checkout.error ? 'ratio' : 'checkout')],
   ['start-up to a usable POS screen', '< 2 s', (r) => r.start !== undefined &&
     { text: ms(r.start), met: r.start < 2000 }, 'start'],
   ...['History', 'Reports', 'Day Book', 'Trial Balance', 'Balance Sheet'].map((name) => [
@@ -414,13 +415,14 @@ const rows = [
 
 const header = ['figure (desktop host)', ...SIZES.map((n) => `${n.toLocaleString('en')} sales`), 'target'];
 const table = [header];
-for (const [name, target, cellOf, step] of rows) {
+for (const [name, target, cellOf, stepOf] of rows) {
   table.push([name, ...SIZES.map((sales) => {
     const r = results.get(sales);
     if (r.shopError) return failedCell(`${sales} sales: the shop could not be built: ${r.shopError}`);
     const cell = cellOf(r);
     if (cell) return cell.met === undefined ? cell.text : `${cell.text} ${cell.met ? 'met' : 'MISSED'}`;
-    const reason = r.failed[step] ?? (step === 'memory' ? 'the web process was not found' : 'no figure');
+    const step = typeof stepOf === 'function' ? stepOf(r) : stepOf;
+    const reason = r.failed[step] ?? ({ memory: 'the web process was not found', ratio: 'needs the figure at 1,000 sales' }[step] ?? 'no figure');
     return failedCell(`${sales} sales, ${step}: ${reason}`);
   }), target]);
 }
