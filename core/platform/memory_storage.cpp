@@ -1,5 +1,6 @@
 #include "core/platform/memory_storage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -37,25 +38,29 @@ std::optional<std::string> MemoryStorage::getItem(std::string_view key) const {
   return found->second.text;
 }
 
-SetResult MemoryStorage::setItem(std::string_view key, std::string_view value) {
+std::optional<SetResult> MemoryStorage::refused(std::string_view key, size_t usedAfter) {
   ++setCalls_;
   if (failAtCall_ == setCalls_) {
     failAtCall_ = 0;
     return injected_;
   }
   if (!failingKey_.empty() && key == failingKey_) {
-    return {SetStatus::Failed, "UnknownError: simulated write failure of " + failingKey_};
+    return SetResult{SetStatus::Failed, "UnknownError: simulated write failure of " + failingKey_};
   }
+  if (quota_ && usedAfter > *quota_) {
+    return SetResult{SetStatus::QuotaExceeded, "QuotaExceededError: Setting the value of '" +
+                                                   std::string(key) + "' exceeded the quota."};
+  }
+  return std::nullopt;
+}
+
+SetResult MemoryStorage::setItem(std::string_view key, std::string_view value) {
   const auto found = items_.find(key);
   const size_t keyUnits = utf16Length(key);
   const size_t before = found == items_.end() ? 0 : keyUnits + found->second.units;
   const size_t valueUnits = utf16Length(value);
   const size_t after = used_ - before + keyUnits + valueUnits;
-  if (quota_ && after > *quota_) {
-    return {SetStatus::QuotaExceeded,
-            "QuotaExceededError: Setting the value of '" + std::string(key) +
-                "' exceeded the quota."};
-  }
+  if (auto refusal = refused(key, after)) return *refusal;
   if (found == items_.end()) {
     items_.emplace(std::string(key), Entry{std::string(value), valueUnits, ++lastStamp_});
   } else {
@@ -68,8 +73,9 @@ SetResult MemoryStorage::setItem(std::string_view key, std::string_view value) {
 }
 
 bool MemoryStorage::beginTransaction() {
-  if (!transactions_ || atBegin_) return false;
-  atBegin_.emplace(items_, used_);
+  if (!(transactions_ || rowsOn_) || atBegin_) return false;
+  atBegin_ = Saved{items_, used_};
+  rowsUndo_.clear();
   return true;
 }
 
@@ -84,10 +90,19 @@ SetResult MemoryStorage::endTransaction(bool commit) {
   if (commit) {
     ++commits_;
   } else {
-    items_ = std::move(atBegin_->first);
-    used_ = atBegin_->second;
+    items_ = std::move(atBegin_->items);
+    used_ = atBegin_->used;
+    for (auto undo = rowsUndo_.rbegin(); undo != rowsUndo_.rend(); ++undo) {
+      auto& list = lists_[undo->list];
+      std::erase_if(list.rows, [&](const StoredRow& row) {
+        return std::find(undo->inserted.begin(), undo->inserted.end(), row.id) != undo->inserted.end();
+      });
+      for (auto& [at, row] : undo->taken) list.rows.insert(list.rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
+      list.stamp = undo->stamp;
+    }
   }
   atBegin_.reset();
+  rowsUndo_.clear();
   return result;
 }
 
@@ -111,8 +126,96 @@ bool MemoryStorage::readInto(std::string_view key, std::string& out) const {
 
 std::optional<uint64_t> MemoryStorage::changeStamp(std::string_view key) const {
   checkRead();
+  // Stamps only grow, so the later of the two moves with every change of either.
   const auto found = items_.find(key);
-  return found == items_.end() ? 0 : found->second.stamp;  // every set stamps 1 or more
+  const auto list = lists_.find(key);
+  return std::max(found == items_.end() ? 0 : found->second.stamp,  // every set stamps 1 or more
+                  list == lists_.end() ? 0 : list->second.stamp);
+}
+
+std::vector<ListRows::Row> MemoryStorage::readRows(std::string_view list) const {
+  checkRead();
+  std::vector<Row> out;
+  if (const auto found = lists_.find(list); found != lists_.end()) {
+    out.reserve(found->second.rows.size());
+    for (const auto& row : found->second.rows) out.push_back({row.id, row.value});
+  }
+  return out;
+}
+
+SetResult MemoryStorage::insertRows(std::string_view list, std::optional<int64_t> before,
+                                    const std::vector<std::string>& values,
+                                    std::vector<int64_t>& ids) {
+  std::vector<StoredRow> added;
+  size_t units = 0;
+  for (const auto& value : values) {
+    added.push_back({++lastRowId_, value, utf16Length(value)});
+    units += added.back().units;
+  }
+  if (auto refusal = refused(list, used_ + units)) return *refusal;
+  auto& rows = lists_[std::string(list)];
+  auto at = rows.rows.end();
+  if (before) {
+    at = std::find_if(rows.rows.begin(), rows.rows.end(),
+                      [&](const StoredRow& row) { return row.id == *before; });
+    if (at == rows.rows.end()) return {SetStatus::Failed, "UnknownError: no such row"};
+  }
+  ids.clear();
+  for (const auto& row : added) ids.push_back(row.id);
+  journal(list, ids, {});
+  rows.rows.insert(at, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+  rows.stamp = ++lastStamp_;
+  used_ += units;
+  return {};
+}
+
+SetResult MemoryStorage::removeRows(std::string_view list, const std::vector<int64_t>& ids) {
+  if (failRemovals_) return {SetStatus::Failed, "UnknownError: simulated remove failure"};
+  const auto found = lists_.find(list);
+  if (found == lists_.end()) return {};
+  std::vector<std::pair<size_t, StoredRow>> taken;
+  std::vector<StoredRow> kept;
+  auto& rows = found->second.rows;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (std::find(ids.begin(), ids.end(), rows[i].id) == ids.end()) {
+      kept.push_back(std::move(rows[i]));
+    } else {
+      used_ -= rows[i].units;
+      taken.emplace_back(i, std::move(rows[i]));
+    }
+  }
+  journal(list, {}, std::move(taken));
+  rows = std::move(kept);
+  found->second.stamp = ++lastStamp_;
+  return {};
+}
+
+SetResult MemoryStorage::clearRows(std::string_view list) {
+  if (failRemovals_) return {SetStatus::Failed, "UnknownError: simulated remove failure"};
+  const auto found = lists_.find(list);
+  if (found == lists_.end()) return {};
+  std::vector<std::pair<size_t, StoredRow>> taken;
+  for (auto& row : found->second.rows) {
+    used_ -= row.units;
+    taken.emplace_back(taken.size(), std::move(row));
+  }
+  journal(list, {}, std::move(taken));
+  found->second.rows.clear();
+  found->second.stamp = ++lastStamp_;  // kept, so the stamp never goes back
+  return {};
+}
+
+void MemoryStorage::journal(std::string_view list, std::vector<int64_t> inserted,
+                            std::vector<std::pair<size_t, StoredRow>> taken) {
+  if (!atBegin_) return;
+  const auto found = lists_.find(list);
+  rowsUndo_.push_back({std::string(list), std::move(inserted), std::move(taken),
+                       found == lists_.end() ? 0 : found->second.stamp});
+}
+
+size_t MemoryStorage::rowCount(std::string_view list) const {
+  const auto found = lists_.find(list);
+  return found == lists_.end() ? 0 : found->second.rows.size();
 }
 
 std::vector<std::string> MemoryStorage::keys() const {
@@ -130,6 +233,7 @@ void MemoryStorage::failWrite(int n, SetStatus status, std::string error) {
 
 void MemoryStorage::clear() {
   items_.clear();
+  lists_.clear();
   used_ = 0;
 }
 

@@ -13,7 +13,7 @@
 
 namespace qv::platform {
 
-class MemoryStorage final : public KeyValueStorage {
+class MemoryStorage final : public KeyValueStorage, private ListRows {
  public:
   // The Chromium / WebKitGTK local-storage limit, in characters of keys plus values.
   static constexpr size_t kBrowserQuota = 5'242'880;
@@ -53,6 +53,13 @@ class MemoryStorage final : public KeyValueStorage {
   bool beginTransaction() override;
   SetResult endTransaction(bool commit) override;
 
+  // Keeps lists as rows, as the desktop engine does (listRows() answers from now on, and
+  // writes can be grouped). Rows count toward the quota by their values' length; writes of
+  // rows fail as setItem's do.
+  void supportListRows(bool on) { rowsOn_ = on; }
+  ListRows* listRows() override { return rowsOn_ ? this : nullptr; }
+  size_t rowCount(std::string_view list) const;
+
   size_t usedCharacters() const { return used_; }
   size_t size() const { return items_.size(); }
   int setCalls() const { return setCalls_; }
@@ -67,8 +74,29 @@ class MemoryStorage final : public KeyValueStorage {
     size_t units;  // UTF-16 length, kept so a rewrite need not rescan the old value
     uint64_t stamp;  // the set that wrote it; a dropped transaction brings back the older one
   };
+  struct StoredRow {
+    int64_t id;
+    std::string value;
+    size_t units;
+  };
+  struct RowList {
+    std::vector<StoredRow> rows;
+    uint64_t stamp = 0;
+  };
+  std::vector<Row> readRows(std::string_view list) const override;
+  SetResult insertRows(std::string_view list, std::optional<int64_t> before,
+                       const std::vector<std::string>& values,
+                       std::vector<int64_t>& ids) override;
+  SetResult removeRows(std::string_view list, const std::vector<int64_t>& ids) override;
+  SetResult clearRows(std::string_view list) override;
+  // A write that setItem's injected failures and quota would refuse, before it is made.
+  std::optional<SetResult> refused(std::string_view key, size_t usedAfter);
+
   uint64_t lastStamp_ = 0;
   std::map<std::string, Entry, std::less<>> items_;
+  bool rowsOn_ = false;
+  int64_t lastRowId_ = 0;
+  std::map<std::string, RowList, std::less<>> lists_;
   std::optional<size_t> quota_;
   size_t used_ = 0;
   int setCalls_ = 0;
@@ -80,8 +108,22 @@ class MemoryStorage final : public KeyValueStorage {
   bool transactions_ = false;
   bool failCommit_ = false;
   int commits_ = 0;
-  // Items and usage at the start of the open transaction.
-  std::optional<std::pair<std::map<std::string, Entry, std::less<>>, size_t>> atBegin_;
+  // Items and usage at the start of the open transaction; the lists, whose copies would cost
+  // more than the changes, are put back by undoing each change of rows in turn.
+  struct Saved {
+    std::map<std::string, Entry, std::less<>> items;
+    size_t used;
+  };
+  std::optional<Saved> atBegin_;
+  struct RowsUndo {
+    std::string list;
+    std::vector<int64_t> inserted;                    // to remove again
+    std::vector<std::pair<size_t, StoredRow>> taken;  // to put back at their places, in order
+    uint64_t stamp;                                   // the list's stamp before the change
+  };
+  std::vector<RowsUndo> rowsUndo_;
+  void journal(std::string_view list, std::vector<int64_t> inserted,
+               std::vector<std::pair<size_t, StoredRow>> taken);
   void checkRead() const;
 };
 

@@ -36,6 +36,28 @@ class StorageReadError : public std::runtime_error {
                            "this keeps happening.") {}
 };
 
+// The elements of a list kept as rows of their own, beside a storage's keys (the desktop
+// engine): a list of many thousand records then changes by the rows that change, not by
+// storing the whole list again. Each row holds one element's stored text. A list's rows
+// share their key's change stamp, and are written inside the storage's transactions.
+class ListRows {
+ public:
+  virtual ~ListRows() = default;
+  struct Row {
+    int64_t id = 0;
+    std::string value;
+  };
+  // The list's rows in order, none when it has no rows; throws StorageReadError.
+  virtual std::vector<Row> readRows(std::string_view list) const = 0;
+  // Puts `values`, in order, before the row `before` (at the end when nothing) and answers
+  // their ids in `ids`.
+  virtual SetResult insertRows(std::string_view list, std::optional<int64_t> before,
+                               const std::vector<std::string>& values,
+                               std::vector<int64_t>& ids) = 0;
+  virtual SetResult removeRows(std::string_view list, const std::vector<int64_t>& ids) = 0;
+  virtual SetResult clearRows(std::string_view list) = 0;
+};
+
 // A synchronous text key-value storage (local storage, session storage, the host's engine).
 // Reads answer "absent" only for a key that is not there; a read the storage cannot answer
 // throws StorageReadError.
@@ -62,6 +84,9 @@ class KeyValueStorage {
   }
   // Replaces `out` with the value and answers true, or answers false when absent. Engines
   // behind a language boundary override it to reuse `out`'s memory for megabyte values.
+  // Storages that keep lists as rows answer them here; they keep change stamps and
+  // transactions too.
+  virtual ListRows* listRows() { return nullptr; }
   virtual bool readInto(std::string_view key, std::string& out) const {
     auto value = getItem(key);
     if (!value) return false;

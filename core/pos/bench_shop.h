@@ -37,9 +37,11 @@ struct Shop {
   std::string newestSale;  // the id of the last sale recorded
 
   // `firstLineQuantity`: how many units each sale's first line sold (a return benchmark
-  // takes one back on every run).
-  explicit Shop(int sales, double firstLineQuantity = 2) {
+  // takes one back on every run). `listRows`: the storage keeps the growing lists as rows, as
+  // the desktop engine does.
+  explicit Shop(int sales, double firstLineQuantity = 2, bool listRows = false) {
     namespace json = boost::json;
+    env.local.supportListRows(listRows);
     json::array products;
     for (int i = 0; i < 10; ++i) products.push_back(toJson(static_cast<const Product&>(productLine(i, 0))));
     store.saveProducts(std::move(products));

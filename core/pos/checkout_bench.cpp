@@ -20,7 +20,7 @@ using bench::productLine;
 struct Shop : bench::Shop {
   Checkout checkout{store, book};
 
-  explicit Shop(int sales) : bench::Shop(sales) {}
+  explicit Shop(int sales, bool listRows = false) : bench::Shop(sales, 2, listRows) {}
 
   CartState cart() {
     CartState c = checkout.emptyCart();
@@ -32,8 +32,10 @@ struct Shop : bench::Shop {
   }
 };
 
+// range(1): the growing lists kept as rows (one encrypted row per element), as the desktop
+// engine can, instead of one value each.
 void BM_CompleteSale(benchmark::State& state) {
-  Shop shop(static_cast<int>(state.range(0)));
+  Shop shop(static_cast<int>(state.range(0)), state.range(1) != 0);
   for (auto _ : state) {
     state.PauseTiming();
     const CartState cart = shop.cart();
@@ -45,8 +47,12 @@ void BM_CompleteSale(benchmark::State& state) {
       static_cast<double>(shop.env.local.usedCharacters());
 }
 BENCHMARK(BM_CompleteSale)
-    ->Arg(1000)
-    ->Arg(10000)
+    ->ArgNames({"sales", "rows"})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->Repetitions(3)
@@ -85,8 +91,11 @@ class TargetReporter : public benchmark::ConsoleReporter {
       }
       return Times{-1, -1};
     };
-    const Times small = find("BM_CompleteSale/1000/");
-    const Times large = find("BM_CompleteSale/10000/");
+    const Times small = find("BM_CompleteSale/sales:1000/rows:0/");
+    const Times large = find("BM_CompleteSale/sales:10000/rows:0/");
+    const Times rowsSmall = find("BM_CompleteSale/sales:1000/rows:1/");
+    const Times rowsLarge = find("BM_CompleteSale/sales:10000/rows:1/");
+    const Times rowsHuge = find("BM_CompleteSale/sales:100000/rows:1/");
     const Times bill = find("BM_ComputeBill");
     const auto verdict = [](double value, double target) {
       return value < 0 ? "not run" : value < target ? "met" : "MISSED";
@@ -96,6 +105,11 @@ class TargetReporter : public benchmark::ConsoleReporter {
                 "(CPU %.1f ms) with 10,000 (x%.1f for 10x the sales; target < 100 ms: %s)\n",
                 small.real, small.cpu, large.real, large.cpu, small.real > 0 ? large.real / small.real : 0.0,
                 verdict(large.real, 100));
+    std::printf("completeSale with the lists kept as rows: %.1f ms (CPU %.1f ms) with 1,000 sales, "
+                "%.1f ms (CPU %.1f ms) with 10,000, %.1f ms (CPU %.1f ms) with 100,000 (x%.1f for "
+                "100x the sales)\n",
+                rowsSmall.real, rowsSmall.cpu, rowsLarge.real, rowsLarge.cpu, rowsHuge.real,
+                rowsHuge.cpu, rowsSmall.real > 0 ? rowsHuge.real / rowsSmall.real : 0.0);
     std::printf("computeBill, 100 lines: %.2f us (CPU %.2f us; target < 20 us: %s)\n", bill.real,
                 bill.cpu, verdict(bill.real, 20));
   }

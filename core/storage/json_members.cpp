@@ -35,13 +35,6 @@ struct Validator {
   bool on_comment(string_view, error_code&) { return true; }
 };
 
-bool isJson(std::string_view text) {
-  boost::json::basic_parser<Validator> parser{boost::json::parse_options{}};
-  error_code ec;
-  const size_t used = parser.write_some(false, text.data(), text.size(), ec);
-  return !ec && parser.done() && used == text.size();  // anything after the value is refused
-}
-
 // The scanner below walks text already known to be JSON, so it only tells strings (whose
 // brackets do not count) from nesting and finds where each value ends.
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -81,8 +74,15 @@ size_t skipValue(std::string_view text, size_t at) {
 
 }  // namespace
 
+bool isJsonText(std::string_view text) {
+  boost::json::basic_parser<Validator> parser{boost::json::parse_options{}};
+  error_code ec;
+  const size_t used = parser.write_some(false, text.data(), text.size(), ec);
+  return !ec && parser.done() && used == text.size();  // anything after the value is refused
+}
+
 std::optional<std::vector<JsonMember>> objectMembers(std::string_view text) {
-  if (!isJson(text)) return std::nullopt;
+  if (!isJsonText(text)) return std::nullopt;
   size_t at = skipSpace(text, 0);
   if (text[at] != '{') return std::nullopt;
   std::vector<JsonMember> members;
@@ -106,12 +106,12 @@ std::optional<std::vector<JsonMember>> objectMembers(std::string_view text) {
   return members;
 }
 
-std::vector<std::string_view> arrayElements(std::string_view jsonText) {
+std::vector<std::string_view> arrayElements(std::string_view jsonText, size_t limit) {
   std::vector<std::string_view> elements;
   size_t at = skipSpace(jsonText, 0);
   if (at >= jsonText.size() || jsonText[at] != '[') return elements;
   at = skipSpace(jsonText, at + 1);
-  while (jsonText[at] != ']') {
+  while (jsonText[at] != ']' && elements.size() < limit) {
     const size_t end = skipValue(jsonText, at);
     elements.push_back(jsonText.substr(at, end - at));
     at = skipSpace(jsonText, end);

@@ -20,7 +20,11 @@ struct JsonMember {
 std::optional<std::vector<JsonMember>> objectMembers(std::string_view text);
 
 // The elements of the top-level array in document order, for text already known to be JSON
-// (it parsed); empty when it is not an array.
-std::vector<std::string_view> arrayElements(std::string_view jsonText);
+// (it parsed); empty when it is not an array. At most `limit`, the first ones.
+std::vector<std::string_view> arrayElements(std::string_view jsonText,
+                                            size_t limit = static_cast<size_t>(-1));
+
+// Whether the text is one JSON value (checked as a parse would, without building anything).
+bool isJsonText(std::string_view text);
 
 }  // namespace qv::storage

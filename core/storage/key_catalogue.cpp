@@ -1,5 +1,7 @@
 #include "core/storage/key_catalogue.h"
 
+#include <initializer_list>
+
 namespace qv::storage {
 
 // Keys beyond the POS, accounting and messaging records:
@@ -24,6 +26,14 @@ AccessProfile profileFor(std::string_view key) {
   if (key.starts_with("qv_acc_")) return AccessProfile::Dropping;  // the accounting book
   if (key.starts_with("qv_msg_")) return AccessProfile::Strict;    // messaging channel secrets
   return AccessProfile::Reclaiming;
+}
+
+bool isGrowingList(std::string_view key) {
+  for (const std::string_view list : {"qv_pos_transactions", "qv_acc_vouchers", "qv_pos_customers",
+                                      "qv_pos_drafts", "qv_pos_credit_notes", "qv_pos_day_closes"}) {
+    if (key == list) return true;
+  }
+  return false;
 }
 
 }  // namespace qv::storage

@@ -23,6 +23,10 @@ inline constexpr std::string_view kAdminSession = "qv_admin_session";  // sessio
 
 AccessProfile profileFor(std::string_view key);
 
+// The lists that grow with the shop's history (sales, vouchers, customers, bookings, credit
+// notes, day closes): kept as rows, one per element, where the storage can.
+bool isGrowingList(std::string_view key);
+
 inline bool isProgramKey(std::string_view key) { return key.starts_with(keys::kProgramPrefix); }
 inline bool isInternalSnapshotKey(std::string_view key) {
   return key.starts_with(keys::kBackupPrefix);

@@ -6,13 +6,36 @@
 
 #include "core/platform/json_text.h"
 #include "core/storage/passphrase.h"
+#include "core/storage/json_members.h"
 #include "core/storage/record_parse.h"
 #include "core/storage/text_codec.h"
 
 namespace qv::storage {
 
 using platform::LogLevel;
+using platform::SetResult;
 using platform::SetStatus;
+
+namespace {
+
+// FNV-1a, 64 bits: tells an element a write leaves alone from one it changes.
+uint64_t textHash(std::string_view text) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+// A list with elements: an empty one is stored whole, so that it still reads as a list.
+bool isListText(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && text[first] == '[' && isJsonText(text) &&
+         !arrayElements(text, 1).empty();
+}
+
+}  // namespace
 
 RecordStore::RecordStore(platform::Services& services)
     : services_(services), cipher_(services.crypto, services.random) {}
@@ -34,13 +57,16 @@ RecordStore::Pending* RecordStore::pendingFor(std::string_view key) {
 }
 
 void RecordStore::remember(std::string_view key, std::string candidates, Decrypted value,
-                           std::optional<uint64_t> stamp) {
+                           std::optional<uint64_t> stamp, std::optional<std::vector<RowRef>> rows) {
   // Snapshots are written once and read back rarely: keeping megabytes of each is waste.
   if (!cacheEnabled_ || isInternalSnapshotKey(key)) return;
   auto& entry = cache_[std::string(key)];
+  if (rows) stored_.clear();  // a list kept as rows has no stored text to compare
   entry.stored.swap(stored_);  // no copy of a megabyte text; the old buffer is reused
   entry.candidates = std::move(candidates);
   entry.stamp = stamp;
+  entry.asRows = rows.has_value();
+  entry.rows = rows ? std::move(*rows) : std::vector<RowRef>();
   std::swap(entry.value, value);
   // The text replaced is kept as the next text's memory when no reader still holds it.
   if (value.text && value.text.use_count() == 1 && value.text->capacity() > spareText_.capacity()) {
@@ -81,7 +107,15 @@ std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
     return hit->second.value;
   };
   if (usable && stamp && hit->second.stamp == stamp) return unchanged();
-  if (!services_.local.readInto(key, stored_) || stored_.empty()) return std::nullopt;
+  platform::ListRows* rows = rowsFor(key);
+  // A value under the key is older than rows only before the list was moved to rows (which
+  // removes it) or was put there since (a restore): either way it is the list.
+  if (!services_.local.readInto(key, stored_) || stored_.empty()) {
+    if (!rows) return std::nullopt;
+    auto value = loadRows(*rows, key, candidates, std::move(signature), stamp);
+    if (value && batchDepth_ > 0 && cacheEnabled_) cache_[std::string(key)].checkedInBatch = batchSerial_;
+    return value;
+  }
   if (usable && sameText(hit->second.stored, stored_)) {
     hit->second.stamp = stamp;
     return unchanged();
@@ -89,6 +123,17 @@ std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
   std::string plaintext = takeTextBuffer();  // becomes the shared text without another copy
   if (cipher_.decrypt(stored_, candidates, plaintext)) {
     Decrypted value{std::make_shared<std::string>(std::move(plaintext)), nullptr};
+    // The list moves to rows once, as it is (not a change of content: the mirror is not
+    // told). A value that is no list stays as it is, for the next write to replace.
+    if (rows && isListText(*value.text)) {
+      if (encryptAndStore(key, value.text, profileFor(key), nullptr, /*quiet=*/true)) {
+        if (batchDepth_ > 0 && cacheEnabled_) cache_[std::string(key)].checkedInBatch = batchSerial_;
+        return value;
+      }
+      services_.log.write(LogLevel::Warn, "[storage] " + std::string(key) +
+                                              " could not be moved to rows; it stays as it is");
+      if (!services_.local.readInto(key, stored_)) return value;
+    }
     remember(key, std::move(signature), value, stamp);
     if (batchDepth_ > 0 && cacheEnabled_) cache_[std::string(key)].checkedInBatch = batchSerial_;
     return value;
@@ -107,6 +152,143 @@ std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
   (void)encryptAndStore(key, value.text, profile, value.parsed,
                         /*quiet=*/profile == AccessProfile::Dropping);
   return value;
+}
+
+platform::ListRows* RecordStore::rowsFor(std::string_view key) {
+  return isGrowingList(key) ? services_.local.listRows() : nullptr;
+}
+
+std::optional<RecordStore::Decrypted> RecordStore::loadRows(
+    platform::ListRows& rows, std::string_view key, const std::vector<std::string>& candidates,
+    std::string signature, std::optional<uint64_t> stamp) {
+  const std::vector<platform::ListRows::Row> found = rows.readRows(key);
+  if (found.empty()) return std::nullopt;
+  std::string text = takeTextBuffer();
+  text.push_back('[');
+  std::vector<RowRef> refs;
+  refs.reserve(found.size());
+  std::string element;
+  for (const auto& row : found) {
+    // Like a whole value that cannot be decrypted, the list reads as unreadable.
+    if (!cipher_.decrypt(row.value, candidates, element)) {
+      services_.log.write(LogLevel::Warn, "[storage] a row of " + std::string(key) +
+                                              " could not be decrypted; the list is unreadable");
+      return std::nullopt;
+    }
+    if (text.size() > 1) text.push_back(',');
+    text.append(element);
+    refs.push_back({row.id, textHash(element)});
+  }
+  text.push_back(']');
+  Decrypted value{std::make_shared<std::string>(std::move(text)), nullptr};
+  remember(key, std::move(signature), value, stamp, std::move(refs));
+  return value;
+}
+
+SetResult RecordStore::storeAsRows(platform::ListRows& rows, std::string_view key,
+                                   const std::string& text, std::string_view passphrase,
+                                   std::optional<size_t> prepended, std::vector<RowRef>& refs,
+                                   bool& asRows) {
+  // The rows last read or written here, when they are still what is stored.
+  const std::vector<RowRef>* old = nullptr;
+  if (const auto hit = cache_.find(std::string(key)); hit != cache_.end() && hit->second.asRows) {
+    if (const auto stamp = services_.local.changeStamp(key); stamp && stamp == hit->second.stamp) {
+      old = &hit->second.rows;
+    }
+  }
+  std::vector<int64_t> removed;
+  std::vector<std::string_view> added;
+  std::optional<int64_t> before;  // where the added rows go; nothing = at the end
+  refs.clear();
+  asRows = true;
+  if (old && prepended) {
+    added = arrayElements(text, *prepended);
+    for (const auto element : added) refs.push_back({0, textHash(element)});
+    refs.insert(refs.end(), old->begin(), old->end());
+    if (!old->empty()) before = old->front().id;
+  } else if (!isListText(text)) {
+    asRows = false;
+    cipher_.encrypt(passphrase, text, stored_);
+  } else {
+    const std::vector<std::string_view> elements = arrayElements(text);
+    std::vector<uint64_t> hashes;
+    hashes.reserve(elements.size());
+    for (const auto element : elements) hashes.push_back(textHash(element));
+    // Only the rows between the unchanged head and tail of the list are written.
+    size_t head = 0, tail = 0;
+    if (old) {
+      const size_t most = std::min(old->size(), elements.size());
+      while (head < most && (*old)[head].hash == hashes[head]) ++head;
+      while (tail < most - head &&
+             (*old)[old->size() - 1 - tail].hash == hashes[elements.size() - 1 - tail]) {
+        ++tail;
+      }
+      for (size_t i = head; i < old->size() - tail; ++i) removed.push_back((*old)[i].id);
+      if (tail > 0) before = (*old)[old->size() - tail].id;
+    }
+    added.assign(elements.begin() + static_cast<std::ptrdiff_t>(head),
+                 elements.end() - static_cast<std::ptrdiff_t>(tail));
+    if (old) {
+      refs.assign(old->begin(), old->begin() + static_cast<std::ptrdiff_t>(head));
+      for (size_t i = head; i < elements.size() - tail; ++i) refs.push_back({0, hashes[i]});
+      refs.insert(refs.end(), old->end() - static_cast<std::ptrdiff_t>(tail), old->end());
+    } else {
+      for (const uint64_t hash : hashes) refs.push_back({0, hash});
+    }
+  }
+
+  std::vector<std::string> values;
+  values.reserve(added.size());
+  for (const auto element : added) {
+    values.emplace_back();
+    cipher_.encrypt(passphrase, element, values.back());
+  }
+  // One transaction of its own unless the batch's is open: the rows change together.
+  const bool own = services_.local.beginTransaction();
+  const auto result = [&]() -> SetResult {
+    if (!asRows) {
+      if (SetResult cleared = rows.clearRows(key); !cleared.ok()) return cleared;
+      return services_.local.setItem(key, stored_);
+    }
+    if (!old) {
+      if (SetResult gone = services_.local.removeItem(key); !gone.ok()) return gone;
+      if (SetResult cleared = rows.clearRows(key); !cleared.ok()) return cleared;
+    } else if (!removed.empty()) {
+      if (SetResult gone = rows.removeRows(key, removed); !gone.ok()) return gone;
+    }
+    if (values.empty()) return {};
+    std::vector<int64_t> ids;
+    if (SetResult inserted = rows.insertRows(key, before, values, ids); !inserted.ok()) {
+      return inserted;
+    }
+    // The new rows' ids, in the places the refs left for them.
+    size_t next = 0;
+    for (auto& ref : refs) {
+      if (ref.id == 0 && next < ids.size()) ref.id = ids[next++];
+    }
+    return {};
+  }();
+  if (own) {
+    if (!result.ok()) {
+      (void)services_.local.endTransaction(false);
+      return result;
+    }
+    return services_.local.endTransaction(true);
+  }
+  return result;
+}
+
+SetResult RecordStore::removeStored(std::string_view key) {
+  SetResult removed = services_.local.removeItem(key);
+  if (platform::ListRows* rows = rowsFor(key); rows && removed.ok()) removed = rows->clearRows(key);
+  return removed;
+}
+
+bool RecordStore::hasStored(std::string_view key) {
+  if (const Pending* pending = pendingFor(key)) return pending->text != nullptr;
+  if (const auto value = services_.local.getItem(key); value && !value->empty()) return true;
+  platform::ListRows* rows = rowsFor(key);
+  return rows && !rows->readRows(key).empty();
 }
 
 std::optional<std::string> RecordStore::readRecord(std::string_view key) {
@@ -183,6 +365,16 @@ bool RecordStore::prependJson(std::string_view key, std::vector<boost::json::val
                                             " held no readable list; it starts afresh");
     value.reset();
   }
+  // The change is only additions in front when the list it extends is the one stored (or
+  // itself such a change still pending).
+  std::optional<size_t> prepended;
+  if (value) {
+    if (const Pending* pending = pendingFor(key)) {
+      if (pending->prepended) prepended = *pending->prepended + items.size();
+    } else {
+      prepended = items.size();
+    }
+  }
   std::string_view list = value ? std::string_view(*value->text) : std::string_view();
   const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
   while (!list.empty() && blank(list.front())) list.remove_prefix(1);
@@ -215,7 +407,7 @@ bool RecordStore::prependJson(std::string_view key, std::vector<boost::json::val
     parsed = std::make_shared<boost::json::value>(std::move(updated));
   }
   value.reset();  // lets the old text's memory serve the next write
-  return write(key, std::make_shared<std::string>(std::move(text)), std::move(parsed));
+  return write(key, std::make_shared<std::string>(std::move(text)), std::move(parsed), prepended);
 }
 
 bool RecordStore::writeRecord(std::string_view key, std::string recordText) {
@@ -238,22 +430,26 @@ bool RecordStore::writeJson(std::string_view key, boost::json::value value) {
 }
 
 bool RecordStore::write(std::string_view key, SharedText recordText,
-                        std::shared_ptr<const boost::json::value> parsed) {
+                        std::shared_ptr<const boost::json::value> parsed,
+                        std::optional<size_t> prepended) {
   if (batchDepth_ > 0) {
     if (Pending* pending = pendingFor(key)) {
       pending->text = std::move(recordText);
       pending->parsed = std::move(parsed);
+      pending->prepended = prepended;
     } else {
-      pending_.push_back({std::string(key), std::move(recordText), std::move(parsed)});
+      pending_.push_back({std::string(key), std::move(recordText), std::move(parsed), prepended});
     }
     return true;
   }
-  return writeNow(key, std::move(recordText), std::move(parsed));
+  return writeNow(key, std::move(recordText), std::move(parsed), prepended);
 }
 
 bool RecordStore::writeNow(std::string_view key, SharedText recordText,
-                           std::shared_ptr<const boost::json::value> parsed) {
-  if (!encryptAndStore(key, std::move(recordText), profileFor(key), std::move(parsed), false)) {
+                           std::shared_ptr<const boost::json::value> parsed,
+                           std::optional<size_t> prepended) {
+  if (!encryptAndStore(key, std::move(recordText), profileFor(key), std::move(parsed), false,
+                       prepended)) {
     return false;
   }
   services_.notifier.recordChanged();
@@ -267,17 +463,25 @@ bool RecordStore::storeEncrypted(std::string_view key, std::string_view recordTe
 
 bool RecordStore::encryptAndStore(std::string_view key, SharedText recordText,
                                   AccessProfile profile,
-                                  std::shared_ptr<const boost::json::value> parsed, bool quiet) {
+                                  std::shared_ptr<const boost::json::value> parsed, bool quiet,
+                                  std::optional<size_t> prepended) {
   const auto candidates = passphraseCandidates(services_.local);
-  cipher_.encrypt(candidates.front(), *recordText, stored_);
-  const platform::SetResult result = services_.local.setItem(key, stored_);
+  platform::ListRows* rows = rowsFor(key);
+  std::vector<RowRef> refs;
+  bool asRows = false;
+  if (!rows) cipher_.encrypt(candidates.front(), *recordText, stored_);
+  const auto attempt = [&] {
+    return rows ? storeAsRows(*rows, key, *recordText, candidates.front(), prepended, refs, asRows)
+                : services_.local.setItem(key, stored_);
+  };
+  const platform::SetResult result = attempt();
   bool stored = result.ok();
   if (!stored && !quiet) {
     const bool full = result.status == SetStatus::QuotaExceeded;
     switch (profile) {
       case AccessProfile::Reclaiming:
         if (full) {
-          stored = recoverSpace(key);
+          stored = recoverSpace(key, attempt);
         } else {
           services_.log.write(LogLevel::Error, "[storage] setItem failed: " + result.error);
         }
@@ -299,12 +503,16 @@ bool RecordStore::encryptAndStore(std::string_view key, SharedText recordText,
       stamp = services_.local.changeStamp(key);
     } catch (const platform::StorageReadError&) {
     }
-    remember(key, joinCandidates(candidates), {std::move(recordText), std::move(parsed)}, stamp);
+    remember(key, joinCandidates(candidates), {std::move(recordText), std::move(parsed)}, stamp,
+             asRows ? std::optional(std::move(refs)) : std::nullopt);
+  } else if (!stored) {
+    cache_.erase(std::string(key));  // rows it knew of may have changed
   }
   return stored;
 }
 
-bool RecordStore::recoverSpace(std::string_view key) {
+bool RecordStore::recoverSpace(std::string_view key,
+                               const std::function<platform::SetResult()>& attempt) {
   std::vector<std::string> snapshots;
   for (auto& k : services_.local.keys()) {
     if (isInternalSnapshotKey(k)) snapshots.push_back(std::move(k));
@@ -313,7 +521,7 @@ bool RecordStore::recoverSpace(std::string_view key) {
   for (const auto& snapshot : snapshots) {
     (void)services_.local.removeItem(snapshot);
     cache_.erase(snapshot);
-    const platform::SetResult retry = services_.local.setItem(key, stored_);
+    const platform::SetResult retry = attempt();
     if (retry.ok()) return true;
     if (retry.status != SetStatus::QuotaExceeded) {
       services_.log.write(LogLevel::Error, "[storage] setItem retry failed: " + retry.error);
@@ -336,7 +544,7 @@ void RecordStore::removeRecord(std::string_view key) {
     }
     return;
   }
-  (void)services_.local.removeItem(key);
+  (void)removeStored(key);
   cache_.erase(std::string(key));
   services_.notifier.recordChanged();
 }
@@ -439,10 +647,10 @@ BatchResult RecordStore::writeAllOrNothing(std::vector<Pending>& pending) {
       attempted = i + 1;
       bool written = true;
       if (p.text) {
-        written = writeNow(p.key, std::move(p.text), std::move(p.parsed));
+        written = writeNow(p.key, std::move(p.text), std::move(p.parsed), p.prepended);
       } else {
         // A removal that did not happen (a billed booking left standing) fails the batch too.
-        const platform::SetResult removed = services_.local.removeItem(p.key);
+        const platform::SetResult removed = removeStored(p.key);
         cache_.erase(p.key);
         written = removed.ok();
         if (written) {

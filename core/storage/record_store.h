@@ -15,6 +15,7 @@
 
 #include <boost/json/value.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -69,6 +70,8 @@ class RecordStore {
   // false on failure (after logging); strict keys throw StorageWriteError.
   [[nodiscard]] bool writeRecord(std::string_view key, std::string recordText);
   void removeRecord(std::string_view key);
+  // Whether anything is stored under `key` (a value or a list's rows), without reading it.
+  bool hasStored(std::string_view key);
   // Encrypts and writes with the reclaiming rules but without telling the mirror.
   [[nodiscard]] bool storeEncrypted(std::string_view key, std::string_view recordText);
 
@@ -112,6 +115,12 @@ class RecordStore {
     std::shared_ptr<const std::string> text;
     std::shared_ptr<const boost::json::value> parsed;  // filled on first readJson
   };
+  // A stored row of a list kept as rows, and a hash of its element's text, which tells an
+  // element a write leaves as it was from one it changes.
+  struct RowRef {
+    int64_t id;
+    uint64_t hash;
+  };
   struct CacheEntry {
     std::string stored;
     std::string candidates;
@@ -120,6 +129,9 @@ class RecordStore {
     // The storage's change stamp for `stored`, when it keeps them: an equal stamp later means
     // the same stored text, without reading and comparing it.
     std::optional<uint64_t> stamp;
+    // For a list kept as rows (`stored` is then empty): its rows, in the list's order.
+    bool asRows = false;
+    std::vector<RowRef> rows;
   };
   // Texts are made non-const (readers see them const) so that one no longer shared can
   // lend its memory to the next text written.
@@ -128,6 +140,9 @@ class RecordStore {
     std::string key;
     SharedText text;  // null = removal
     std::shared_ptr<const boost::json::value> parsed;
+    // How many leading elements of `text` were put in front of the list as it is stored;
+    // nothing when the change is not only that.
+    std::optional<size_t> prepended;
   };
 
   // Parses `value` (read under `key`) unless its parse is at hand, and keeps the parse with
@@ -136,21 +151,39 @@ class RecordStore {
   // Reads and decrypts, upgrading legacy plain values; nothing when unreadable.
   std::optional<Decrypted> load(std::string_view key);
   bool write(std::string_view key, SharedText recordText,
-             std::shared_ptr<const boost::json::value> parsed);
+             std::shared_ptr<const boost::json::value> parsed,
+             std::optional<size_t> prepended = std::nullopt);
   bool writeNow(std::string_view key, SharedText recordText,
-                std::shared_ptr<const boost::json::value> parsed);
+                std::shared_ptr<const boost::json::value> parsed, std::optional<size_t> prepended);
   // Encrypts and stores with the key's profile rules; answers whether it was stored.
   // `quiet`: no space recovery and no logging (the dropping profile's legacy upgrade).
   bool encryptAndStore(std::string_view key, SharedText recordText, AccessProfile profile,
-                       std::shared_ptr<const boost::json::value> parsed, bool quiet);
-  bool recoverSpace(std::string_view key);
+                       std::shared_ptr<const boost::json::value> parsed, bool quiet,
+                       std::optional<size_t> prepended = std::nullopt);
+  // Tries `attempt` again after each internal snapshot removed, oldest first.
+  bool recoverSpace(std::string_view key, const std::function<platform::SetResult()>& attempt);
+  // The list's rows, when the storage keeps `key` as rows.
+  platform::ListRows* rowsFor(std::string_view key);
+  // Reads a list kept as rows; nothing when it has none or a row cannot be decrypted.
+  std::optional<Decrypted> loadRows(platform::ListRows& rows, std::string_view key,
+                                    const std::vector<std::string>& candidates,
+                                    std::string signature, std::optional<uint64_t> stamp);
+  // Stores the list `text` as rows, writing only the rows that change when the rows last
+  // read or written here are still the stored ones; `refs` gets the list's rows. A text that
+  // is no list is stored whole under the key instead (`refs` then stays empty).
+  platform::SetResult storeAsRows(platform::ListRows& rows, std::string_view key,
+                                  const std::string& text, std::string_view passphrase,
+                                  std::optional<size_t> prepended, std::vector<RowRef>& refs,
+                                  bool& asRows);
+  // Removes the value or the rows stored under `key`.
+  platform::SetResult removeStored(std::string_view key);
   // `parsed`, read under `key`, for the caller to change: the store's references are
   // dropped, and it is moved out when no one else holds it, copied otherwise.
   boost::json::value handOver(std::string_view key,
                               std::shared_ptr<const boost::json::value> parsed);
   // Keeps `value` for the stored text now in `stored_` (taken over; `stored_` gets spare memory).
   void remember(std::string_view key, std::string candidates, Decrypted value,
-                std::optional<uint64_t> stamp);
+                std::optional<uint64_t> stamp, std::optional<std::vector<RowRef>> rows = std::nullopt);
   static std::string joinCandidates(const std::vector<std::string>& candidates);
   Pending* pendingFor(std::string_view key);
   // Writes the batch's keys in order; when one fails, the keys written before it get back

@@ -133,7 +133,7 @@ bool InternalSnapshots::restoreSnapshot(std::string_view key) {
     const JsonMember* value = find(member.name);
     if (value != nullptr && value->text.front() == '[') {
       (void)records_.writeRecord(member.key, std::string(value->text));
-    } else if (records_.services().local.getItem(member.key)) {
+    } else if (records_.hasStored(member.key)) {
       records_.removeRecord(member.key);
     }
   }

@@ -1,0 +1,235 @@
+// The growing lists kept as rows, one per element, where the storage can: what is stored,
+// which rows a change writes, the move of a list stored whole, and reads that stay true to
+// storage when someone else writes or a write is dropped.
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include <map>
+
+#include "core/platform/test_services.h"
+#include "core/storage/passphrase.h"
+#include "core/storage/record_store.h"
+#include "core/storage/snapshots.h"
+
+namespace qv::storage {
+namespace {
+
+constexpr const char* kSales = "qv_pos_transactions";
+
+struct RecordRowsTest : ::testing::Test {
+  platform::TestServices env;
+  RecordStore store{env.services()};
+
+  RecordRowsTest() { env.local.supportListRows(true); }
+
+  std::vector<platform::ListRows::Row> rows(std::string_view list) {
+    return env.local.listRows()->readRows(list);
+  }
+  // What a store that has never read anything finds: storage itself, not a cache.
+  std::string freshRead(std::string_view key) {
+    RecordStore fresh(env.services());
+    return fresh.readRecord(key).value_or("<none>");
+  }
+  std::string decrypted(std::string_view stored) {
+    ValueCipher cipher(env.crypto, env.random);
+    std::string out;
+    return cipher.decrypt(stored, {std::string(fallbackPassphrase())}, out) ? out : "<undecryptable>";
+  }
+};
+
+TEST_F(RecordRowsTest, EachElementIsARowEncryptedAsARecordIs) {
+  ASSERT_TRUE(store.writeRecord(kSales, R"([{"id":"a"}, {"id":"b","n":[1,2]}, "c"])"));
+  EXPECT_FALSE(env.local.getItem(kSales));  // no whole value beside the rows
+  const auto stored = rows(kSales);
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_TRUE(stored[0].value.starts_with("U2FsdGVkX1"));
+  EXPECT_EQ(decrypted(stored[0].value), R"({"id":"a"})");
+  EXPECT_EQ(decrypted(stored[1].value), R"({"id":"b","n":[1,2]})");
+  EXPECT_EQ(decrypted(stored[2].value), R"("c")");
+  EXPECT_EQ(freshRead(kSales), R"([{"id":"a"},{"id":"b","n":[1,2]},"c"])");
+  // Keys that are no growing list keep one value.
+  ASSERT_TRUE(store.writeRecord("qv_pos_products", "[1,2]"));
+  EXPECT_TRUE(env.local.getItem("qv_pos_products"));
+  EXPECT_TRUE(rows("qv_pos_products").empty());
+}
+
+TEST_F(RecordRowsTest, APrependWritesOnlyTheNewRows) {
+  ASSERT_TRUE(store.writeJson(kSales, boost::json::array{1, 2, 3}));
+  const auto before = rows(kSales);
+  ASSERT_TRUE(store.prependJson(kSales, {boost::json::value(5), boost::json::value(4)}));
+  {
+    WriteBatch batch(store);  // two additions in one operation
+    ASSERT_TRUE(store.prependJson(kSales, {boost::json::value(7)}));
+    ASSERT_TRUE(store.prependJson(kSales, {boost::json::value(8)}));
+    ASSERT_TRUE(batch.commit().ok);
+  }
+  const auto after = rows(kSales);
+  ASSERT_EQ(after.size(), 7u);
+  for (size_t i = 0; i < 3; ++i) {  // the rows that were there, untouched
+    EXPECT_EQ(after[4 + i].id, before[i].id);
+    EXPECT_EQ(after[4 + i].value, before[i].value);
+  }
+  EXPECT_EQ(store.readRecord(kSales), "[8,7,5,4,1,2,3]");
+  EXPECT_EQ(freshRead(kSales), "[8,7,5,4,1,2,3]");
+  EXPECT_EQ(boost::json::serialize(*store.readJson(kSales)), "[8,7,5,4,1,2,3]");
+}
+
+TEST_F(RecordRowsTest, AWholeListWriteChangesOnlyTheRowsThatDiffer) {
+  struct Case {
+    const char* name;
+    const char* from;
+    const char* to;
+    size_t newRows;  // rows written; every other row keeps its id
+  };
+  const Case cases[] = {
+      {"one changed in the middle", "[1,2,3,4]", "[1,9,3,4]", 1},
+      {"one removed", "[1,2,3,4]", "[1,3,4]", 0},
+      {"one put in the middle", "[1,2,3,4]", "[1,2,7,3,4]", 1},
+      {"one added at the end", "[1,2,3]", "[1,2,3,4]", 1},
+      {"one added in front", "[1,2,3]", "[0,1,2,3]", 1},
+      {"equal elements around the change", "[1,1,1,1]", "[1,1,2,1,1]", 1},
+      {"all replaced", "[1,2]", "[3,4,5]", 3},
+      {"emptied (stored whole, to read as a list)", "[1,2]", "[]", 0},
+      {"from empty", "[]", "[1]", 1},
+      {"unchanged", "[1,2]", "[1,2]", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(store.writeRecord(kSales, c.from));
+    std::map<int64_t, std::string> before;
+    for (const auto& row : rows(kSales)) before[row.id] = row.value;
+    ASSERT_TRUE(store.writeRecord(kSales, c.to));
+    size_t written = 0;
+    for (const auto& row : rows(kSales)) {
+      const auto kept = before.find(row.id);
+      if (kept == before.end()) {
+        ++written;
+      } else {
+        EXPECT_EQ(kept->second, row.value);
+      }
+    }
+    EXPECT_EQ(written, c.newRows);
+    EXPECT_EQ(freshRead(kSales), c.to);
+    EXPECT_EQ(store.readRecord(kSales), c.to);
+  }
+}
+
+TEST_F(RecordRowsTest, AListStoredWholeMovesToRowsOnceWhenRead) {
+  // As an older version stored them: one encrypted value, one legacy plain value.
+  ASSERT_TRUE(env.local.setItem(kSales, store.encryptValue(R"([{"id":"s2"},{"id":"s1"}])")).ok());
+  ASSERT_TRUE(env.local.setItem("qv_pos_customers", R"([{"name":"Asha"}])").ok());
+  EXPECT_EQ(store.readRecord(kSales), R"([{"id":"s2"},{"id":"s1"}])");
+  EXPECT_EQ(store.readRecord("qv_pos_customers"), R"([{"name":"Asha"}])");
+  for (const char* key : {kSales, "qv_pos_customers"}) {
+    EXPECT_FALSE(env.local.getItem(key)) << key;
+    EXPECT_FALSE(rows(key).empty()) << key;
+  }
+  EXPECT_EQ(decrypted(rows("qv_pos_customers")[0].value), R"({"name":"Asha"})");
+  EXPECT_EQ(env.notifier.count, 0);  // a move, not a change
+  EXPECT_EQ(freshRead(kSales), R"([{"id":"s2"},{"id":"s1"}])");
+  ASSERT_TRUE(store.prependJson(kSales, {boost::json::object{{"id", "s3"}}}));
+  EXPECT_EQ(freshRead(kSales), R"([{"id":"s3"},{"id":"s2"},{"id":"s1"}])");
+
+  // What is not a readable list stays as it is, under its key.
+  const std::string damaged = "U2FsdGVkX1+damaged/////////////////////////w==";
+  ASSERT_TRUE(env.local.setItem("qv_pos_drafts", damaged).ok());
+  ASSERT_TRUE(env.local.setItem("qv_pos_credit_notes", store.encryptValue(R"({"not":"a list"})")).ok());
+  EXPECT_FALSE(store.readRecord("qv_pos_drafts"));
+  EXPECT_EQ(store.readRecord("qv_pos_credit_notes"), R"({"not":"a list"})");
+  EXPECT_EQ(env.local.getItem("qv_pos_drafts"), damaged);
+  EXPECT_TRUE(env.local.getItem("qv_pos_credit_notes"));
+  EXPECT_TRUE(rows("qv_pos_drafts").empty());
+  EXPECT_TRUE(rows("qv_pos_credit_notes").empty());
+}
+
+TEST_F(RecordRowsTest, AValuePutUnderTheKeyReplacesTheRows) {
+  // A restore writes lists whole under their keys; that value is the list from then on.
+  ASSERT_TRUE(store.writeRecord(kSales, "[1,2]"));
+  ASSERT_TRUE(env.local.setItem(kSales, store.encryptValue("[7]")).ok());
+  EXPECT_EQ(store.readRecord(kSales), "[7]");
+  EXPECT_EQ(rows(kSales).size(), 1u);
+  EXPECT_FALSE(env.local.getItem(kSales));
+  EXPECT_EQ(freshRead(kSales), "[7]");
+}
+
+TEST_F(RecordRowsTest, ReadsAndChangesFollowAnotherWriter) {
+  ASSERT_TRUE(store.writeRecord(kSales, "[1]"));
+  RecordStore other(env.services());
+  ASSERT_TRUE(other.prependJson(kSales, {boost::json::value(2)}));
+  EXPECT_EQ(store.readRecord(kSales), "[2,1]");
+  ASSERT_TRUE(other.writeRecord(kSales, "[5,6]"));
+  // A change made on a list read before the other's write is not applied to stale rows.
+  ASSERT_TRUE(store.writeRecord(kSales, "[3,2,1]"));
+  EXPECT_EQ(freshRead(kSales), "[3,2,1]");
+  ASSERT_TRUE(other.prependJson(kSales, {boost::json::value(4)}));
+  EXPECT_EQ(freshRead(kSales), "[4,3,2,1]");
+  store.removeRecord(kSales);
+  EXPECT_TRUE(rows(kSales).empty());
+  EXPECT_EQ(other.readRecord(kSales).value_or("<none>"), "<none>");
+}
+
+TEST_F(RecordRowsTest, ABatchThatFailsLeavesTheRowsAsTheyWere) {
+  ASSERT_TRUE(store.writeRecord(kSales, "[1,2]"));
+  ASSERT_TRUE(store.writeRecord("qv_acc_vouchers", "[10]"));
+  {
+    WriteBatch batch(store);
+    ASSERT_TRUE(store.prependJson(kSales, {boost::json::value(3)}));
+    ASSERT_TRUE(store.prependJson("qv_acc_vouchers", {boost::json::value(11)}));
+    env.local.failNextCommit();
+    EXPECT_FALSE(batch.commit().ok);
+  }
+  EXPECT_EQ(store.readRecord(kSales), "[1,2]");
+  EXPECT_EQ(store.readRecord("qv_acc_vouchers"), "[10]");
+  EXPECT_EQ(rows(kSales).size(), 2u);
+  // And the next change starts from what is stored.
+  ASSERT_TRUE(store.prependJson(kSales, {boost::json::value(4)}));
+  EXPECT_EQ(freshRead(kSales), "[4,1,2]");
+
+  // A row write refused (another key's failure comes first here): nothing of either stays.
+  {
+    WriteBatch batch(store);
+    ASSERT_TRUE(store.prependJson(kSales, {boost::json::value(5)}));
+    ASSERT_TRUE(store.writeRecord("qv_pos_products", "[1]"));
+    env.local.failWritesOf("qv_pos_products");
+    EXPECT_FALSE(batch.commit().ok);
+    env.local.failWritesOf("");
+  }
+  EXPECT_EQ(freshRead(kSales), "[4,1,2]");
+  EXPECT_EQ(store.readRecord(kSales), "[4,1,2]");
+}
+
+TEST_F(RecordRowsTest, AFullStorageGivesUpSnapshotsForNewRows) {
+  ASSERT_TRUE(store.writeRecord(kSales, "[1]"));
+  ASSERT_TRUE(store.storeEncrypted("qv_backup_1000", std::string(400, 's')));
+  env.local.fillUp();
+  ASSERT_TRUE(store.prependJson(kSales, {boost::json::value(2)}));
+  EXPECT_FALSE(env.local.getItem("qv_backup_1000"));
+  EXPECT_EQ(freshRead(kSales), "[2,1]");
+  // Nothing left to give up: refused, logged, and the list as it was.
+  EXPECT_FALSE(store.prependJson(kSales, {boost::json::value(std::string(500, 'x'))}));
+  EXPECT_EQ(freshRead(kSales), "[2,1]");
+  EXPECT_EQ(store.readRecord(kSales), "[2,1]");
+}
+
+TEST_F(RecordRowsTest, ARowThatCannotBeDecryptedMakesTheListUnreadableNotEmpty) {
+  ASSERT_TRUE(store.writeRecord(kSales, "[1,2]"));
+  std::vector<int64_t> ids;
+  ASSERT_TRUE(env.local.listRows()->insertRows(kSales, std::nullopt, {"not a stored value"}, ids).ok());
+  EXPECT_FALSE(store.readRecord(kSales));
+  EXPECT_EQ(rows(kSales).size(), 3u);  // a read removes nothing
+}
+
+TEST_F(RecordRowsTest, ASnapshotRestoreRemovesAListTheSnapshotDidNotHold) {
+  InternalSnapshots snapshots(store);
+  ASSERT_TRUE(snapshots.createSnapshot());  // no credit notes yet
+  const std::string key = snapshots.listSnapshots().front().key;
+  ASSERT_TRUE(store.writeRecord("qv_pos_credit_notes", R"([{"id":"cn1"}])"));
+  ASSERT_TRUE(store.writeRecord(kSales, R"([{"id":"s1"}])"));
+  ASSERT_TRUE(snapshots.restoreSnapshot(key));
+  EXPECT_FALSE(store.readRecord("qv_pos_credit_notes"));
+  EXPECT_TRUE(rows("qv_pos_credit_notes").empty());
+}
+
+}  // namespace
+}  // namespace qv::storage
