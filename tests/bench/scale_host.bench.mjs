@@ -57,12 +57,24 @@ const PAGE_SCRIPT = `
     }
     return longest;
   };
+  // A C++ exception that leaves the core reaches the page as a bare number.
+  const reason = (e) => (typeof e === 'number' ? 'the core threw a C++ exception (its text does not reach the page)'
+    : String(e && e.message || e));
   const step = async (name, body) => {
     try {
       report({ step: name, ...(await body()) });
     } catch (e) {
-      report({ step: name, error: String(e && e.message || e) });
+      report({ step: name, error: reason(e) });
     }
+  };
+  // A screen that failed says so in place of itself.
+  const screenError = () => {
+    const shown = document.querySelector('[data-testid=section-error]');
+    return shown && 'the screen said: ' + shown.querySelector('h1').textContent + ': ' + shown.querySelector('pre').textContent;
+  };
+  const unlessFailed = (ms) => {
+    if (screenError()) throw new Error(screenError());
+    return ms;
   };
   // Clicks and resolves with the ms until the frame after ready() first held was painted.
   const clickUntil = (target, ready, seconds) => new Promise((resolve, reject) => {
@@ -114,7 +126,8 @@ const PAGE_SCRIPT = `
     const start = performance.now();
     const outcome = core('completeSale', { cart });
     const ms = performance.now() - start;
-    if (outcome.event !== 'sale-recorded') throw new Error('checkout answered ' + outcome.event + ' ' + (outcome.reason || outcome.message || ''));
+    if (outcome.ok === false) throw new Error('completeSale failed: ' + outcome.reason);
+    if (outcome.event !== 'sale-recorded') throw new Error('checkout answered ' + outcome.event + ' ' + (outcome.message || ''));
     if (cart.lines.length !== 10) throw new Error('the cart held ' + cart.lines.length + ' lines');
     return ms;
   };
@@ -128,11 +141,19 @@ const PAGE_SCRIPT = `
   await step('mirror hold', async () => {
     await sleep(4000);
     const holds = [];
+    let change = 'a sale';
     for (let run = 0; run < 3; run++) {
-      sale();
+      try {
+        sale();
+      } catch (e) {
+        // The sale could not be stored: a product's price changes instead, so the mirror
+        // save that follows a change is still measured.
+        change = 'a price change (the sale failed: ' + reason(e) + ')';
+        core('updateProduct', { id: products[0].id, changes: { price: products[0].price + run + 1 } });
+      }
       holds.push(await longestHold(3000));
     }
-    return { holds };
+    return { holds, change };
   });
 
   await step('backup hold', async () => {
@@ -151,7 +172,7 @@ const PAGE_SCRIPT = `
         core('recordAutoBackupOutcome', { ok: true, resolvedPath: plan.target });
         outcome = { ms: performance.now() - start, path: plan.target };
       } catch (e) {
-        outcome = { error: String(e && e.message || e) };
+        outcome = { error: reason(e) };
       }
     });
     if (outcome?.error) throw new Error(outcome.error);
@@ -175,7 +196,7 @@ const PAGE_SCRIPT = `
   const history = async () => {
     const times = [];
     for (let run = 0; run < 3; run++) {
-      times.push(await clickUntil(button('History'), () => document.querySelector('.qv-history .qv-card'), 120));
+      times.push(unlessFailed(await clickUntil(button('History'), () => document.querySelector('.qv-history .qv-card') || screenError(), 120)));
       document.querySelector('[aria-label="Close transaction history"]').click();
       await painted();
     }
@@ -190,7 +211,8 @@ const PAGE_SCRIPT = `
     }
     return link();
   };
-  const reportsOpen = async () => clickUntil(await nav('Reports'), () => document.querySelector('[data-testid=reports]'), 300);
+  const reportsOpen = async () => unlessFailed(await clickUntil(await nav('Reports'),
+    () => document.querySelector('[data-testid=reports]') || screenError(), 300));
   const toAccounts = async () => {
     const ms = await clickUntil(await nav('Accounts'), () => document.querySelector('[data-testid=accounts-area] .acc-panel__item'), 300);
     await painted();
@@ -215,6 +237,7 @@ const PAGE_SCRIPT = `
         await sleep(20);
       }
       await painted();
+      unlessFailed();
       complete.push(performance.now() - start);
     }
     return { times, complete };
@@ -315,17 +338,18 @@ async function measure(sales, dir) {
       fail('close', 'the program had not ended 60 s after the close');
     } else {
       result.close = Date.now() - closing;
+      const closedIn = `closed in ${ms(result.close)}`;
       // The web process ends after the window (it closes the database).
       while (web && alive(web) && Date.now() - closing < 60_000) await new Promise((r) => setTimeout(r, 50));
       result.webEnded = web && !alive(web) ? Date.now() - closing : null;
       const snapshot = host.reports.find((r) => r.step === 'close snapshot');
       result.closeSnapshot = snapshot;
       if (host.output.some((line) => line.includes('did not finish closing'))) {
-        fail('close', `the page's close did not finish within the host's 5 s grace (${(result.close / 1000).toFixed(1)} s)`);
+        fail('close', `the page's close did not finish within the host's 5 s grace (${closedIn})`);
       } else if (!snapshot) {
-        fail('close', 'no close snapshot was taken');
+        fail('close', `no close snapshot was taken (${closedIn})`);
       } else if (snapshot.error || !snapshot.outcome?.ok) {
-        fail('close', `the close snapshot was not stored: ${snapshot.error ?? snapshot.outcome?.reason}`);
+        fail('close', `${closedIn}, but its snapshot was not stored: ${snapshot.error ?? snapshot.outcome?.reason}`);
       }
     }
     return result;
@@ -392,8 +416,13 @@ const rows = [
   }, 'Balance Sheet'],
   ['peak memory of the web process (VmHWM)', '< 1 GiB', (r) => r.peakKb &&
     { text: `${(r.peakKb / 1048576).toFixed(2)} GiB`, met: r.peakKb < 1048576 }, 'memory'],
-  ["page's thread held after a sale (mirror), worst of 3", '<= 50 ms', (r) => r['mirror hold']?.holds &&
-    { text: ms(Math.max(...r['mirror hold'].holds)), met: Math.max(...r['mirror hold'].holds) <= 50 }, 'mirror hold'],
+  ["page's thread held after a sale (mirror), worst of 3", '<= 50 ms', (r) => {
+    const m = r['mirror hold'];
+    if (!m?.holds) return null;
+    // After another change when the sale could not be stored: said in a note.
+    const mark = m.change === 'a sale' ? '' : ` [${notes.includes(m.change) ? notes.indexOf(m.change) + 1 : notes.push(`after ${m.change}`)}]`;
+    return { text: ms(Math.max(...m.holds)) + mark, met: Math.max(...m.holds) <= 50 };
+  }, 'mirror hold'],
   ["page's thread held by an automatic backup", '<= 50 ms', (r) => r['backup hold']?.hold !== undefined &&
     { text: ms(r['backup hold'].hold), met: r['backup hold'].hold <= 50 }, 'backup hold'],
   ['closing the window (close snapshot included)', '< 1 s', (r) => r.close !== undefined && !r.failed.close &&
