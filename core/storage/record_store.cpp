@@ -88,13 +88,15 @@ void RecordStore::setCacheEnabled(bool enabled) {
 
 std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
   if (const Pending* pending = pendingFor(key)) {
-    if (!pending->text) return std::nullopt;
+    if (pending->removal) return std::nullopt;
     return Decrypted{pending->text, pending->parsed};
   }
   const auto candidates = passphraseCandidates(services_.local);
   std::string signature = joinCandidates(candidates);
   const auto hit = cacheEnabled_ ? cache_.find(std::string(key)) : cache_.end();
-  const bool usable = hit != cache_.end() && hit->second.candidates == signature;
+  // A list whose parse was handed over before its text was written out has neither.
+  const bool usable = hit != cache_.end() && hit->second.candidates == signature &&
+                      (hit->second.value.text || hit->second.value.parsed);
   // One batch is one synchronous operation: nothing else writes storage meanwhile, so a value
   // already checked against storage in it is not read again (megabytes for the big lists).
   if (usable && batchDepth_ > 0 && hit->second.checkedInBatch == batchSerial_) {
@@ -186,7 +188,9 @@ std::optional<RecordStore::Decrypted> RecordStore::loadRows(
 }
 
 SetResult RecordStore::storeAsRows(platform::ListRows& rows, std::string_view key,
-                                   const std::string& text, std::string_view passphrase,
+                                   const SharedText& listText,
+                                   const std::shared_ptr<const boost::json::value>& parsed,
+                                   std::string_view passphrase,
                                    std::optional<size_t> prepended, std::vector<RowRef>& refs,
                                    bool& asRows) {
   // The rows last read or written here, when they are still what is stored.
@@ -201,8 +205,21 @@ SetResult RecordStore::storeAsRows(platform::ListRows& rows, std::string_view ke
   std::optional<int64_t> before;  // where the added rows go; nothing = at the end
   refs.clear();
   asRows = true;
+  std::vector<std::string> addedTexts;  // written out from the parse when there is no text
+  std::string written;
+  if (old && prepended && !listText) {
+    const auto& array = parsed->as_array();
+    for (size_t i = 0; i < *prepended; ++i) {
+      addedTexts.emplace_back();
+      platform::appendJsonText(addedTexts.back(), array[i]);
+    }
+    added.assign(addedTexts.begin(), addedTexts.end());
+  } else if (old && prepended) {
+    added = arrayElements(*listText, *prepended);
+  }
+  if (!listText && !(old && prepended)) platform::appendJsonText(written, *parsed);
+  const std::string_view text = listText ? std::string_view(*listText) : std::string_view(written);
   if (old && prepended) {
-    added = arrayElements(text, *prepended);
     for (const auto element : added) refs.push_back({0, textHash(element)});
     refs.insert(refs.end(), old->begin(), old->end());
     if (!old->empty()) before = old->front().id;
@@ -285,7 +302,7 @@ SetResult RecordStore::removeStored(std::string_view key) {
 }
 
 bool RecordStore::hasStored(std::string_view key) {
-  if (const Pending* pending = pendingFor(key)) return pending->text != nullptr;
+  if (const Pending* pending = pendingFor(key)) return !pending->removal;
   if (const auto value = services_.local.getItem(key); value && !value->empty()) return true;
   platform::ListRows* rows = rowsFor(key);
   return rows && !rows->readRows(key).empty();
@@ -294,16 +311,32 @@ bool RecordStore::hasStored(std::string_view key) {
 std::optional<std::string> RecordStore::readRecord(std::string_view key) {
   auto value = load(key);
   if (!value) return std::nullopt;
-  return *value->text;
+  return *textOf(key, *value);
 }
 
 std::shared_ptr<const std::string> RecordStore::readShared(std::string_view key) {
   auto value = load(key);
-  return value ? value->text : nullptr;
+  return value ? textOf(key, *value) : nullptr;
+}
+
+RecordStore::SharedText RecordStore::textOf(std::string_view key, Decrypted& value) {
+  if (value.text) return value.text;
+  std::string text = takeTextBuffer();
+  platform::appendJsonText(text, *value.parsed);
+  value.text = std::make_shared<std::string>(std::move(text));
+  // Kept beside the parse it was written from, for the next reader.
+  if (Pending* pending = pendingFor(key)) {
+    if (pending->parsed == value.parsed) pending->text = value.text;
+  } else if (const auto hit = cache_.find(std::string(key));
+             hit != cache_.end() && hit->second.value.parsed == value.parsed) {
+    hit->second.value.text = value.text;
+  }
+  return value.text;
 }
 
 bool RecordStore::parseAndKeep(std::string_view key, Decrypted& value) {
   if (value.parsed) return true;
+  if (!value.text) return false;
   boost::system::error_code ec;
   // Not const itself, so that takeJson may hand it over when no one else holds it.
   std::shared_ptr<const boost::json::value> parsed =
@@ -323,7 +356,7 @@ bool RecordStore::parseAndKeep(std::string_view key, Decrypted& value) {
 std::optional<RecordStore::JsonRecord> RecordStore::readJsonRecord(std::string_view key) {
   auto value = load(key);
   if (!value || !parseAndKeep(key, *value)) return std::nullopt;
-  return JsonRecord{value->text, value->parsed};
+  return JsonRecord{textOf(key, *value), value->parsed};
 }
 
 std::shared_ptr<const boost::json::value> RecordStore::readJson(std::string_view key) {
@@ -342,6 +375,8 @@ boost::json::value RecordStore::handOver(std::string_view key,
                                          std::shared_ptr<const boost::json::value> parsed) {
   // Let go of the store's own references; the text stays, so a later read parses again.
   if (Pending* pending = pendingFor(key); pending && pending->parsed == parsed) {
+    Decrypted value{pending->text, pending->parsed};
+    pending->text = textOf(key, value);  // written out now, or the pending change is lost
     pending->parsed.reset();
   }
   if (const auto hit = cache_.find(std::string(key));
@@ -375,27 +410,33 @@ bool RecordStore::prependJson(std::string_view key, std::vector<boost::json::val
       prepended = items.size();
     }
   }
-  std::string_view list = value ? std::string_view(*value->text) : std::string_view();
-  const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
-  while (!list.empty() && blank(list.front())) list.remove_prefix(1);
-  while (!list.empty() && blank(list.back())) list.remove_suffix(1);
-  const bool isList = list.size() >= 2 && list.front() == '[' && list.back() == ']';
-  std::string_view inner = isList ? list.substr(1, list.size() - 2) : std::string_view();
-  while (!inner.empty() && blank(inner.front())) inner.remove_prefix(1);
+  // A list kept as rows stores only the new elements: its whole text is written out when a
+  // reader asks for it, not for every sale.
+  SharedText text;
+  if (!rowsFor(key)) {
+    std::string_view list = value ? std::string_view(*textOf(key, *value)) : std::string_view();
+    const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    while (!list.empty() && blank(list.front())) list.remove_prefix(1);
+    while (!list.empty() && blank(list.back())) list.remove_suffix(1);
+    const bool isList = list.size() >= 2 && list.front() == '[' && list.back() == ']';
+    std::string_view inner = isList ? list.substr(1, list.size() - 2) : std::string_view();
+    while (!inner.empty() && blank(inner.front())) inner.remove_prefix(1);
 
-  std::string text = takeTextBuffer();
-  text.reserve(list.size() + 64 * items.size() + 2);
-  text.push_back('[');
-  for (const auto& item : items) {
-    platform::appendJsonText(text, item);
-    text.push_back(',');
+    std::string extended = takeTextBuffer();
+    extended.reserve(list.size() + 64 * items.size() + 2);
+    extended.push_back('[');
+    for (const auto& item : items) {
+      platform::appendJsonText(extended, item);
+      extended.push_back(',');
+    }
+    if (inner.empty()) {
+      if (!items.empty()) extended.pop_back();
+    } else {
+      extended.append(inner);
+    }
+    extended.push_back(']');
+    text = std::make_shared<std::string>(std::move(extended));
   }
-  if (inner.empty()) {
-    if (!items.empty()) text.pop_back();
-  } else {
-    text.append(inner);
-  }
-  text.push_back(']');
 
   // Keep the parse in step (changed in place unless a reader shares it).
   std::shared_ptr<const boost::json::value> parsed;
@@ -405,9 +446,12 @@ bool RecordStore::prependJson(std::string_view key, std::vector<boost::json::val
     array.insert(array.begin(), std::make_move_iterator(items.begin()),
                  std::make_move_iterator(items.end()));
     parsed = std::make_shared<boost::json::value>(std::move(updated));
+  } else if (!text) {
+    parsed = std::make_shared<boost::json::value>(
+        boost::json::array(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())));
   }
   value.reset();  // lets the old text's memory serve the next write
-  return write(key, std::make_shared<std::string>(std::move(text)), std::move(parsed), prepended);
+  return write(key, std::move(text), std::move(parsed), prepended);
 }
 
 bool RecordStore::writeRecord(std::string_view key, std::string recordText) {
@@ -437,6 +481,7 @@ bool RecordStore::write(std::string_view key, SharedText recordText,
       pending->text = std::move(recordText);
       pending->parsed = std::move(parsed);
       pending->prepended = prepended;
+      pending->removal = false;
     } else {
       pending_.push_back({std::string(key), std::move(recordText), std::move(parsed), prepended});
     }
@@ -469,9 +514,16 @@ bool RecordStore::encryptAndStore(std::string_view key, SharedText recordText,
   platform::ListRows* rows = rowsFor(key);
   std::vector<RowRef> refs;
   bool asRows = false;
-  if (!rows) cipher_.encrypt(candidates.front(), *recordText, stored_);
+  if (!rows) {
+    if (!recordText) {  // written out from its parse
+      std::string text = takeTextBuffer();
+      platform::appendJsonText(text, *parsed);
+      recordText = std::make_shared<std::string>(std::move(text));
+    }
+    cipher_.encrypt(candidates.front(), *recordText, stored_);
+  }
   const auto attempt = [&] {
-    return rows ? storeAsRows(*rows, key, *recordText, candidates.front(), prepended, refs, asRows)
+    return rows ? storeAsRows(*rows, key, recordText, parsed, candidates.front(), prepended, refs, asRows)
                 : services_.local.setItem(key, stored_);
   };
   const platform::SetResult result = attempt();
@@ -539,8 +591,10 @@ void RecordStore::removeRecord(std::string_view key) {
     if (Pending* pending = pendingFor(key)) {
       pending->text.reset();
       pending->parsed.reset();
+      pending->prepended.reset();
+      pending->removal = true;
     } else {
-      pending_.push_back({std::string(key), nullptr, nullptr});
+      pending_.push_back({std::string(key), nullptr, nullptr, std::nullopt, true});
     }
     return;
   }
@@ -646,7 +700,7 @@ BatchResult RecordStore::writeAllOrNothing(std::vector<Pending>& pending) {
       if (!grouped && i + 1 < pending.size()) undo.push_back({p.key, storedNow(p.key)});
       attempted = i + 1;
       bool written = true;
-      if (p.text) {
+      if (!p.removal) {
         written = writeNow(p.key, std::move(p.text), std::move(p.parsed), p.prepended);
       } else {
         // A removal that did not happen (a billed booking left standing) fails the batch too.

@@ -112,6 +112,7 @@ class RecordStore {
  private:
   friend class WriteBatch;
   struct Decrypted {
+    // Null only beside a parse: a list kept as rows is written out when a reader asks.
     std::shared_ptr<const std::string> text;
     std::shared_ptr<const boost::json::value> parsed;  // filled on first readJson
   };
@@ -138,16 +139,19 @@ class RecordStore {
   using SharedText = std::shared_ptr<const std::string>;
   struct Pending {
     std::string key;
-    SharedText text;  // null = removal
+    SharedText text;  // null for a list kept as rows, until a reader asks for it
     std::shared_ptr<const boost::json::value> parsed;
     // How many leading elements of `text` were put in front of the list as it is stored;
     // nothing when the change is not only that.
     std::optional<size_t> prepended;
+    bool removal = false;
   };
 
   // Parses `value` (read under `key`) unless its parse is at hand, and keeps the parse with
   // the store; false when the text is not JSON.
   bool parseAndKeep(std::string_view key, Decrypted& value);
+  // The value's text, written out from its parse (and kept) when it has none yet.
+  std::shared_ptr<const std::string> textOf(std::string_view key, Decrypted& value);
   // Reads and decrypts, upgrading legacy plain values; nothing when unreadable.
   std::optional<Decrypted> load(std::string_view key);
   bool write(std::string_view key, SharedText recordText,
@@ -172,7 +176,9 @@ class RecordStore {
   // read or written here are still the stored ones; `refs` gets the list's rows. A text that
   // is no list is stored whole under the key instead (`refs` then stays empty).
   platform::SetResult storeAsRows(platform::ListRows& rows, std::string_view key,
-                                  const std::string& text, std::string_view passphrase,
+                                  const std::shared_ptr<const std::string>& listText,
+                                  const std::shared_ptr<const boost::json::value>& parsed,
+                                  std::string_view passphrase,
                                   std::optional<size_t> prepended, std::vector<RowRef>& refs,
                                   bool& asRows);
   // Removes the value or the rows stored under `key`.
