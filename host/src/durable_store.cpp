@@ -23,7 +23,13 @@ class Statement {
     auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     return std::string(data ? data : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
   }
+  Statement& bind(int index, std::int64_t number) {
+    sqlite3_bind_int64(stmt_, index, number);
+    return *this;
+  }
   std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+  sqlite3_stmt* get() const { return stmt_; }
+  bool null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
@@ -75,7 +81,10 @@ DurableStore::DurableStore(const std::string& path, std::uint64_t quotaBytes) : 
       !exec(db_, kNewDatabasePageSize) || !exec(db_, kPageCache) || !exec(db_, kLogKept) ||
       !exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA busy_timeout=5000;"
                  "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
-                 "CREATE TABLE IF NOT EXISTS markers(name TEXT PRIMARY KEY NOT NULL);") ||
+                 "CREATE TABLE IF NOT EXISTS markers(name TEXT PRIMARY KEY NOT NULL);"
+                 "CREATE TABLE IF NOT EXISTS list_rows(id INTEGER PRIMARY KEY, list TEXT NOT NULL,"
+                 " pos INTEGER NOT NULL, value TEXT NOT NULL);"
+                 "CREATE INDEX IF NOT EXISTS list_rows_order ON list_rows(list, pos);") ||
       sqlite3_prepare_v3(db_, "SELECT rowid FROM entries WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                          &selectRow_, nullptr) != SQLITE_OK ||
       // An update keeps the key's place in the enumeration order.
@@ -115,6 +124,8 @@ void DurableStore::loadSizes() {
     used_ += size;
     sizes_.emplace(std::move(key), size);
   }
+  Statement rows(db_, "SELECT TOTAL(LENGTH(CAST(value AS BLOB))) FROM list_rows");
+  if (rows.step() == SQLITE_ROW) used_ += static_cast<std::uint64_t>(rows.integer(0));
 }
 
 void DurableStore::readFailed(int code) const {
@@ -286,6 +297,140 @@ std::vector<std::string> DurableStore::keys() const {
   while ((code = select.step()) == SQLITE_ROW) out.push_back(select.text(0));
   if (code != SQLITE_DONE) readFailed(code);
   return out;
+}
+
+template <class Change>
+DurableStore::SetResult DurableStore::transacted(Change change) {
+  if (!db_) return {SetStatus::Failed, error_};
+  if (transactionLost_) return {SetStatus::Failed, kTransactionLost};
+  if (inTransaction_) return change();
+  if (!begin()) return failure(sqlite3_errcode(db_));
+  SetResult result = change();
+  if (!result.ok()) {
+    rollback();
+    return result;
+  }
+  return commit();
+}
+
+std::vector<DurableStore::Row> DurableStore::rows(std::string_view list) const {
+  if (!db_) readFailed(SQLITE_CANTOPEN);
+  std::vector<Row> out;
+  Statement select(db_, "SELECT id, value FROM list_rows WHERE list = ?1 ORDER BY pos");
+  select.bind(1, list);
+  int code = SQLITE_ROW;
+  while ((code = select.step()) == SQLITE_ROW) out.push_back({select.integer(0), select.text(1)});
+  if (code != SQLITE_DONE) readFailed(code);
+  return out;
+}
+
+std::vector<std::string> DurableStore::lists() const {
+  if (!db_) readFailed(SQLITE_CANTOPEN);
+  std::vector<std::string> out;
+  Statement select(db_, "SELECT DISTINCT list FROM list_rows ORDER BY list");
+  int code = SQLITE_ROW;
+  while ((code = select.step()) == SQLITE_ROW) out.push_back(select.text(0));
+  if (code != SQLITE_DONE) readFailed(code);
+  return out;
+}
+
+// Rows sit this far apart when a list is written or renumbered, so that rows put between two
+// others (or in front, the usual place for a new record) rarely need the list renumbered.
+constexpr std::int64_t kRowGap = 1 << 20;
+
+DurableStore::SetResult DurableStore::insertRows(std::string_view list,
+                                                 std::optional<std::int64_t> before,
+                                                 const std::vector<std::string>& values,
+                                                 std::vector<std::int64_t>& ids) {
+  ids.clear();
+  if (values.empty()) return {};
+  std::uint64_t size = 0;
+  for (const auto& value : values) size += value.size();
+  if (used_ + size > quota_) return {SetStatus::QuotaExceeded, "The storage quota is exceeded"};
+  const auto count = static_cast<std::int64_t>(values.size());
+  return transacted([&]() -> SetResult {
+    stamp(list);
+    // The positions between which the rows go: after `low`, before `high`.
+    const auto bounds = [&](std::optional<std::int64_t>& low, std::optional<std::int64_t>& high) -> int {
+      low.reset();
+      high.reset();
+      if (before) {
+        Statement at(db_, "SELECT pos FROM list_rows WHERE id = ?1 AND list = ?2");
+        if (const int code = at.bind(1, *before).bind(2, list).step(); code != SQLITE_ROW) {
+          return code == SQLITE_DONE ? SQLITE_NOTFOUND : code;
+        }
+        high = at.integer(0);
+        Statement previous(db_, "SELECT MAX(pos) FROM list_rows WHERE list = ?1 AND pos < ?2");
+        if (const int code = previous.bind(1, list).bind(2, *high).step(); code != SQLITE_ROW) return code;
+        if (!previous.null(0)) low = previous.integer(0);
+      } else {
+        Statement last(db_, "SELECT MAX(pos) FROM list_rows WHERE list = ?1");
+        if (const int code = last.bind(1, list).step(); code != SQLITE_ROW) return code;
+        if (!last.null(0)) low = last.integer(0);
+      }
+      return SQLITE_OK;
+    };
+    std::optional<std::int64_t> low, high;
+    if (const int code = bounds(low, high); code != SQLITE_OK) {
+      return code == SQLITE_NOTFOUND ? SetResult{SetStatus::Failed, "No such row in the list"}
+                                     : failure(code);
+    }
+    if (low && high && (*high - *low) / (count + 1) == 0) {
+      // No room left between the two: the list is spaced out again.
+      Statement renumber(db_,
+                         "UPDATE list_rows SET pos = r.n * ?2 FROM (SELECT id, ROW_NUMBER() OVER "
+                         "(ORDER BY pos) AS n FROM list_rows WHERE list = ?1) AS r "
+                         "WHERE list_rows.id = r.id");
+      if (const int code = renumber.bind(1, list).bind(2, kRowGap).step(); code != SQLITE_DONE) {
+        return failure(code);
+      }
+      if (const int code = bounds(low, high); code != SQLITE_OK) return failure(code);
+    }
+    const auto position = [&](std::int64_t i) {  // of the i-th new row, from 0
+      if (low && high) return *low + (*high - *low) / (count + 1) * (i + 1);
+      if (high) return *high - kRowGap * (count - i);
+      return low.value_or(0) + kRowGap * (i + 1);
+    };
+    Statement insert(db_, "INSERT INTO list_rows(list, pos, value) VALUES(?1, ?2, ?3)");
+    for (std::int64_t i = 0; i < count; ++i) {
+      const auto& value = values[static_cast<std::size_t>(i)];
+      sqlite3_reset(insert.get());
+      insert.bind(1, list).bind(2, position(i)).bind(3, value);
+      if (const int code = insert.step(); code != SQLITE_DONE) return failure(code);
+      ids.push_back(sqlite3_last_insert_rowid(db_));
+    }
+    used_ += size;
+    return {};
+  });
+}
+
+DurableStore::SetResult DurableStore::removeRows(std::string_view list,
+                                                 const std::vector<std::int64_t>& ids) {
+  if (ids.empty()) return {};
+  return transacted([&]() -> SetResult {
+    stamp(list);
+    Statement erase(db_, "DELETE FROM list_rows WHERE id = ?1 AND list = ?2 "
+                         "RETURNING LENGTH(CAST(value AS BLOB))");
+    for (const std::int64_t id : ids) {
+      sqlite3_reset(erase.get());
+      erase.bind(1, id).bind(2, list);
+      int code = SQLITE_ROW;
+      while ((code = erase.step()) == SQLITE_ROW) used_ -= static_cast<std::uint64_t>(erase.integer(0));
+      if (code != SQLITE_DONE) return failure(code);
+    }
+    return {};
+  });
+}
+
+DurableStore::SetResult DurableStore::clearRows(std::string_view list) {
+  return transacted([&]() -> SetResult {
+    stamp(list);
+    Statement erase(db_, "DELETE FROM list_rows WHERE list = ?1 RETURNING LENGTH(CAST(value AS BLOB))");
+    erase.bind(1, list);
+    int code = SQLITE_ROW;
+    while ((code = erase.step()) == SQLITE_ROW) used_ -= static_cast<std::uint64_t>(erase.integer(0));
+    return code == SQLITE_DONE ? SetResult{} : failure(code);
+  });
 }
 
 bool DurableStore::hasMarker(std::string_view marker) const {

@@ -65,6 +65,23 @@ class DurableStore {
   std::uint64_t changeStamp(std::string_view key) const;
   std::uint64_t usedBytes() const { return used_; }
 
+  // A list's elements kept as rows of their own beside the keys (a second table), so that a
+  // list of many thousand records changes by the rows that change. Rows keep their list's
+  // order; each change stamps the list's name as a set of that key would, counts toward the
+  // quota, and is one transaction of its own unless begin() opened one.
+  struct Row {
+    std::int64_t id = 0;
+    std::string value;
+  };
+  std::vector<Row> rows(std::string_view list) const;  // in order; throws ReadError
+  std::vector<std::string> lists() const;              // the lists that have rows
+  // Puts `values`, in order, before the row `before` (at the end when nothing); their ids go
+  // to `ids`.
+  SetResult insertRows(std::string_view list, std::optional<std::int64_t> before,
+                       const std::vector<std::string>& values, std::vector<std::int64_t>& ids);
+  SetResult removeRows(std::string_view list, const std::vector<std::int64_t>& ids);
+  SetResult clearRows(std::string_view list);
+
   // Groups the sets and removes that follow into one transaction: none of them reaches the
   // disk before commit(), and a rollback (or a crash before the commit) leaves every key as it
   // was. Reads in between see the pending values. begin() is false when a transaction is open
@@ -87,6 +104,9 @@ class DurableStore {
 
  private:
   SetResult failure(int code);
+  // Runs `change` inside the open transaction, or in one of its own.
+  template <class Change>
+  SetResult transacted(Change change);
   void loadSizes();
   using Blob = std::unique_ptr<sqlite3_blob, decltype(&sqlite3_blob_close)>;
   Blob openValue(std::string_view key) const;  // null when absent; throws ReadError

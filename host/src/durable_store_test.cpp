@@ -133,6 +133,83 @@ TEST(DurableStore, ChangeStampsMoveWithEveryChangeByAnyConnection) {
   EXPECT_EQ(store.get("qv_a"), "4");
 }
 
+// The values of a list's rows, in order.
+std::vector<std::string> rowValues(const DurableStore& store, std::string_view list) {
+  std::vector<std::string> out;
+  for (const auto& row : store.rows(list)) out.push_back(row.value);
+  return out;
+}
+using Values = std::vector<std::string>;
+
+TEST(DurableStore, ListRowsKeepTheirOrderWhereverTheyAreInserted) {
+  TempDir dir;
+  const std::string path = (dir / "store.sqlite").string();
+  {
+    DurableStore store(path, kDefaultStoreQuota);
+    std::vector<std::int64_t> ids, more;
+    ASSERT_TRUE(store.insertRows("qv_list", std::nullopt, {"b", "c"}, ids).ok());
+    ASSERT_EQ(ids.size(), 2u);
+    ASSERT_TRUE(store.insertRows("qv_list", ids[0], {"a"}, more).ok());          // in front
+    ASSERT_TRUE(store.insertRows("qv_list", std::nullopt, {"e"}, more).ok());    // at the end
+    ASSERT_TRUE(store.insertRows("qv_list", more[0], {"d"}, more).ok());         // in between
+    ASSERT_TRUE(store.insertRows("qv_other", std::nullopt, {"x"}, more).ok());
+    EXPECT_EQ(rowValues(store, "qv_list"), (Values{"a", "b", "c", "d", "e"}));
+    // Forty rows squeezed in one after another between the same two: the list is spaced
+    // out again when there is no room left, and keeps its order.
+    std::int64_t next = ids[1];  // "c"
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_TRUE(store.insertRows("qv_list", next, {"c" + std::to_string(i)}, more).ok()) << i;
+      next = more[0];
+    }
+    const Values all = rowValues(store, "qv_list");
+    ASSERT_EQ(all.size(), 45u);
+    EXPECT_EQ(all[2], "c39");
+    EXPECT_EQ(all[41], "c0");
+    EXPECT_EQ(all[42], "c");
+    ASSERT_TRUE(store.removeRows("qv_list", {ids[0], ids[1]}).ok());
+    ASSERT_TRUE(store.removeRows("qv_list", {more[0]}).ok());
+    EXPECT_EQ(store.rows("qv_list").size(), 42u);
+    EXPECT_FALSE(store.insertRows("qv_list", ids[0], {"gone"}, more).ok());  // no such row
+    EXPECT_EQ(store.lists(), (Values{"qv_list", "qv_other"}));
+    EXPECT_TRUE(store.keys().empty());  // rows are no keys
+  }
+  DurableStore reopened(path, kDefaultStoreQuota);
+  EXPECT_EQ(rowValues(reopened, "qv_other"), (Values{"x"}));
+  EXPECT_EQ(reopened.rows("qv_list").size(), 42u);
+  ASSERT_TRUE(reopened.clearRows("qv_list").ok());
+  EXPECT_TRUE(reopened.rows("qv_list").empty());
+  EXPECT_EQ(reopened.lists(), (Values{"qv_other"}));
+  EXPECT_EQ(reopened.usedBytes(), 1u);  // rows count by their values
+}
+
+TEST(DurableStore, ListRowsCountTowardTheQuotaAndGoWithTheirTransaction) {
+  TempDir dir;
+  DurableStore store((dir / "store.sqlite").string(), 20);
+  std::vector<std::int64_t> ids;
+  ASSERT_TRUE(store.insertRows("qv_list", std::nullopt, {"0123456789"}, ids).ok());
+  EXPECT_EQ(store.insertRows("qv_list", std::nullopt, {"0123456789", "x"}, ids).status,
+            Status::QuotaExceeded);
+  EXPECT_EQ(rowValues(store, "qv_list"), (Values{"0123456789"}));
+  EXPECT_EQ(store.usedBytes(), 10u);
+
+  const std::uint64_t stamp = store.changeStamp("qv_list");
+  ASSERT_TRUE(store.begin());
+  ASSERT_TRUE(store.insertRows("qv_list", std::nullopt, {"abc"}, ids).ok());
+  ASSERT_TRUE(store.set("qv_key", "v").ok());
+  EXPECT_EQ(rowValues(store, "qv_list"), (Values{"0123456789", "abc"}));  // seen inside
+  store.rollback();
+  EXPECT_EQ(rowValues(store, "qv_list"), (Values{"0123456789"}));
+  EXPECT_EQ(store.get("qv_key"), std::nullopt);
+  EXPECT_EQ(store.usedBytes(), 10u);
+  EXPECT_NE(store.changeStamp("qv_list"), stamp);  // moved by the dropped change
+  const std::uint64_t afterRollback = store.changeStamp("qv_list");
+  (void)store.rows("qv_list");
+  EXPECT_EQ(store.changeStamp("qv_list"), afterRollback);  // reads do not move it
+  ASSERT_TRUE(store.clearRows("qv_list").ok());
+  EXPECT_NE(store.changeStamp("qv_list"), afterRollback);
+  EXPECT_EQ(store.usedBytes(), 0u);
+}
+
 TEST(DurableStore, ImportHappensOnceAndKeepsNewerValues) {
   TempDir dir;
   DurableStore store((dir / "store.sqlite").string(), kDefaultStoreQuota);
