@@ -19,8 +19,9 @@
 // - the peak resident memory (VmHWM) of the WebKit web process over the whole run.
 // A figure the program cannot reach at a size (out of memory, over a step's time limit) is
 // printed as failed with its reason; the rest of that size and the other sizes go on.
-// QV_SCALE_SIZES=1000,10000 runs some sizes only. 1,000 and 10,000 take about 2 min together
-// (their shops about 10 s each to build); the 100,000-sale shop takes longer to build and to run.
+// QV_SCALE_SIZES=1000,10000 runs some sizes only. The three sizes take about 4-5 min with their
+// shops cached (1,000 and 10,000 about 2 min together), and the shops about 10, 10 and 50 s
+// to build when the storage sources change.
 import { readFileSync } from 'node:fs';
 import { rmSync } from 'node:fs';
 import { join } from 'node:path';
