@@ -115,85 +115,6 @@ const PAGE_SCRIPT = `
   };
 
   await sleep(3000);  // the start-up's own writes settle
-  const products = core('getProducts');
-  const customer = core('getCustomers')[17];
-  const sale = () => {
-    let { cart } = core('emptyCart');
-    products.forEach((item, i) => {
-      cart = core('cartAddWithQuantity', { cart, item, kind: 'product', quantity: String(1 + (i % 3)) }).cart;
-    });
-    cart.customer = { name: customer.name, phone: customer.phone, address: customer.address };
-    cart.receivedText = '5000';
-    const start = performance.now();
-    const outcome = core('completeSale', { cart });
-    const ms = performance.now() - start;
-    if (outcome.ok === false) throw new Error('completeSale failed: ' + outcome.reason);
-    if (outcome.event !== 'sale-recorded') throw new Error('checkout answered ' + outcome.event + ' ' + (outcome.message || ''));
-    if (cart.lines.length !== 10) throw new Error('the cart held ' + cart.lines.length + ' lines');
-    return ms;
-  };
-
-  await step('checkout', () => {
-    sale();  // warm-up
-    const times = Array.from({ length: 9 }, sale);
-    return { median: median(times), min: Math.min(...times), max: Math.max(...times) };
-  });
-
-  await step('mirror hold', async () => {
-    await sleep(4000);
-    const holds = [];
-    let change = 'a sale';
-    for (let run = 0; run < 3; run++) {
-      try {
-        sale();
-      } catch (e) {
-        // The sale could not be stored: a product's price changes instead, so the mirror
-        // save that follows a change is still measured.
-        change = 'a price change (the sale failed: ' + reason(e) + ')';
-        core('updateProduct', { id: products[0].id, changes: { price: products[0].price + run + 1 } });
-      }
-      holds.push(await longestHold(3000));
-    }
-    return { holds, change };
-  });
-
-  await step('backup hold', async () => {
-    const folder = ${JSON.stringify('@BACKUPS@')};
-    core('saveAppSettings', { settings: { auto_backup_enabled: true, backup_path: folder, last_auto_backup_at: null } });
-    await sleep(4000);
-    let outcome = null;
-    // As the page's backup runner does: plan, the document from the core's memory, the file
-    // written by the web process, the outcome recorded; one task, since the write answers at once.
-    const hold = await longestHold(3000, () => {
-      const start = performance.now();
-      try {
-        const plan = core('planAutoBackup', { desktopHost: true });
-        if (!plan.due) throw new Error('no backup due: ' + plan.skipped);
-        window.quovaneHostFiles.writeJsonBytes(plan.target, window.quovaneCore.autoBackupFileView());
-        core('recordAutoBackupOutcome', { ok: true, resolvedPath: plan.target });
-        outcome = { ms: performance.now() - start, path: plan.target };
-      } catch (e) {
-        outcome = { error: reason(e) };
-      }
-    });
-    if (outcome?.error) throw new Error(outcome.error);
-    return { hold, ...outcome };
-  });
-
-  await step('snapshot size', async () => {
-    await sleep(3000);
-    let storeBytes = 0;
-    for (const key of engine.keys()) if (!key.startsWith('qv_backup_')) storeBytes += key.length + engine.itemByteLength(key);
-    const start = performance.now();
-    const made = core('createSnapshot');
-    const ms = performance.now() - start;
-    if (!made.ok) return { storeBytes, ms, error: 'createSnapshot: ' + made.reason };
-    const key = core('listSnapshots')[0].key;
-    const snapshotBytes = key.length + engine.itemByteLength(key);
-    core('deleteSnapshot', { key });
-    return { storeBytes, snapshotBytes, ms };
-  });
-
   const history = async () => {
     const times = [];
     for (let run = 0; run < 3; run++) {
@@ -256,17 +177,102 @@ const PAGE_SCRIPT = `
     }
     return { times: reports };
   });
+  // Back to the counter before selling.
+  await step('POS again', async () => ({ ms: await clickUntil(document.querySelector('a[aria-label="Back"]'),
+    () => document.querySelector('.pos-screen .pos-tile'), 300) }));
+  let products = [];
+  let customer = null;
+  const sale = () => {
+    let { cart } = core('emptyCart');
+    products.forEach((item, i) => {
+      cart = core('cartAddWithQuantity', { cart, item, kind: 'product', quantity: String(1 + (i % 3)) }).cart;
+    });
+    cart.customer = { name: customer.name, phone: customer.phone, address: customer.address };
+    cart.receivedText = '5000';
+    const start = performance.now();
+    const outcome = core('completeSale', { cart });
+    const ms = performance.now() - start;
+    if (outcome.ok === false) throw new Error('completeSale failed: ' + outcome.reason);
+    if (outcome.event !== 'sale-recorded') throw new Error('checkout answered ' + outcome.event + ' ' + (outcome.message || ''));
+    if (cart.lines.length !== 10) throw new Error('the cart held ' + cart.lines.length + ' lines');
+    return ms;
+  };
+
+  await step('checkout', () => {
+    products = core('getProducts');
+    customer = core('getCustomers')[17];
+    sale();  // warm-up
+    const times = Array.from({ length: 9 }, sale);
+    return { median: median(times), min: Math.min(...times), max: Math.max(...times) };
+  });
+
+  await step('mirror hold', async () => {
+    await sleep(4000);
+    const holds = [];
+    let change = 'a sale';
+    for (let run = 0; run < 3; run++) {
+      try {
+        sale();
+      } catch (e) {
+        // The sale could not be stored: a product's price changes instead, so the mirror
+        // save that follows a change is still measured.
+        change = 'a price change (the sale failed: ' + reason(e) + ')';
+        core('updateProduct', { id: products[0].id, changes: { price: products[0].price + run + 1 } });
+      }
+      holds.push(await longestHold(3000));
+    }
+    return { holds, change };
+  });
+
+  await step('backup hold', async () => {
+    const folder = ${JSON.stringify('@BACKUPS@')};
+    core('saveAppSettings', { settings: { auto_backup_enabled: true, backup_path: folder, last_auto_backup_at: null } });
+    await sleep(4000);
+    let outcome = null;
+    // As the page's backup runner does: plan, the document from the core's memory, the file
+    // written by the web process, the outcome recorded; one task, since the write answers at once.
+    const hold = await longestHold(3000, () => {
+      const start = performance.now();
+      try {
+        const plan = core('planAutoBackup', { desktopHost: true });
+        if (!plan.due) throw new Error('no backup due: ' + plan.skipped);
+        window.quovaneHostFiles.writeJsonBytes(plan.target, window.quovaneCore.autoBackupFileView());
+        core('recordAutoBackupOutcome', { ok: true, resolvedPath: plan.target });
+        outcome = { ms: performance.now() - start, path: plan.target };
+      } catch (e) {
+        outcome = { error: reason(e) };
+      }
+    });
+    if (outcome?.error) throw new Error(outcome.error);
+    return { hold, ...outcome };
+  });
+
+  await step('snapshot size', async () => {
+    await sleep(3000);
+    let storeBytes = 0;
+    for (const key of engine.keys()) if (!key.startsWith('qv_backup_')) storeBytes += key.length + engine.itemByteLength(key);
+    const start = performance.now();
+    const made = core('createSnapshot');
+    const ms = performance.now() - start;
+    if (!made.ok) return { storeBytes, ms, error: 'createSnapshot: ' + made.reason };
+    const key = core('listSnapshots')[0].key;
+    const snapshotBytes = key.length + engine.itemByteLength(key);
+    core('deleteSnapshot', { key });
+    return { storeBytes, snapshotBytes, ms };
+  });
+
   await sleep(3000);  // quiet before the close
   const hook = window.quovaneBeforeClose;
   if (hook) window.quovaneBeforeClose = () => { window.qvBenchClosing = true; hook(); };
   report({ step: 'done', hook: Boolean(hook) });
 `;
 
-// Each step's time limit, generous: the program at 100,000 sales is slow, not hung.
+// Each step's time limit, generous: the program at 100,000 sales is slow, not hung. The screens
+// come before the writes: a write that runs the core out of memory leaves it too full for them.
 const LIMITS = {
-  start: 300, checkout: 900, 'mirror hold': 300, 'backup hold': 300, 'snapshot size': 300,
-  History: 600, Reports: 400, Accounts: 400, 'Day Book': 1000, 'Trial Balance': 1000, 'Balance Sheet': 1000,
-  'Reports again': 1200, done: 60,
+  start: 300, History: 600, Reports: 400, Accounts: 400, 'Day Book': 1000, 'Trial Balance': 1000,
+  'Balance Sheet': 1000, 'Reports again': 1200, 'POS again': 300,
+  checkout: 900, 'mirror hold': 300, 'backup hold': 300, 'snapshot size': 300, done: 60,
 };
 const STEPS = Object.keys(LIMITS).slice(1);
 
@@ -366,7 +372,7 @@ async function measure(sales, dir) {
       await host.kill();
       for (const pid of web) try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
     }
-    rmSync(home.root, { recursive: true, force: true });
+    rmSync(home.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 }
 

@@ -216,7 +216,7 @@ export async function scaleShop(sales, log = () => {}) {
     return { error: String(e.message ?? e).split('\n')[0] };
   } finally {
     await host.kill();
-    rmSync(home.root, { recursive: true, force: true });
+    rmSync(home.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 }
 
