@@ -5,7 +5,9 @@
 #include <boost/json.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 
 // Large values cross as bytes in WebAssembly memory, never as embind strings: converting
@@ -70,6 +72,32 @@ EM_JS(int, qv_kv_fetch_keys, (int area), {
     platform.lastError = String((e && e.name ? e.name + ": " : "") + (e && e.message || e));
     return -2;
   }
+});
+
+// A list's rows (an engine that keeps them, the desktop host's): 1 when the engine has them.
+EM_JS(int, qv_kv_has_rows, (int area), { return Module.qvPlatform.hasRows(area); });
+
+// Starts a read of the list's rows as one text, a line "id<TAB>value" per row in order: its
+// length in UTF-16 units, or -2 when the engine failed.
+EM_JS(int, qv_kv_fetch_rows, (int area, const char* list, int listLength), {
+  return Module.qvPlatform.fetchRows(area, UTF8ToString(list, listLength));
+});
+
+// Inserts rows (values one per line, UTF-8) before the row `before` (at the end when < 0):
+// the length of the text of their ids (comma-separated) to take, -1 storage full, -3 other
+// failure.
+EM_JS(int, qv_kv_insert_rows, (int area, const char* list, int listLength, double before,
+                               const char* values, int valuesLength), {
+  return Module.qvPlatform.insertRows(area, UTF8ToString(list, listLength), before,
+                                      HEAPU8.subarray(values, values + valuesLength));
+});
+
+// Removes the rows of the comma-separated ids (all of the list's when `ids` is empty): 0 done,
+// 2 failed.
+EM_JS(int, qv_kv_remove_rows, (int area, const char* list, int listLength, const char* ids,
+                               int idsLength), {
+  return Module.qvPlatform.removeRows(area, UTF8ToString(list, listLength),
+                                      UTF8ToString(ids, idsLength));
 });
 
 EM_JS(double, qv_now, (), { return Date.now(); });
@@ -171,9 +199,14 @@ std::string fetchedText(int units) {
   return out;
 }
 
-class BrowserStorage final : public KeyValueStorage {
+class BrowserStorage final : public KeyValueStorage, private ListRows {
  public:
   explicit BrowserStorage(int area) : area_(area) {}
+
+  ListRows* listRows() override {
+    if (!hasRows_) hasRows_ = qv_kv_has_rows(area_) == 1;
+    return *hasRows_ ? this : nullptr;
+  }
 
   std::optional<std::string> getItem(std::string_view key) const override {
     std::string out;
@@ -224,7 +257,70 @@ class BrowserStorage final : public KeyValueStorage {
   }
 
  private:
+  std::vector<Row> readRows(std::string_view list) const override {
+    const int units = qv_kv_fetch_rows(area_, list.data(), static_cast<int>(list.size()));
+    if (units == kReadFailed) throwReadError();
+    std::string text;
+    if (!takeFetched(units, text)) throwReadError();
+    std::vector<Row> rows;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      const size_t tab = text.find('\t', at);
+      if (tab == std::string::npos || tab > end) break;
+      rows.push_back({std::stoll(text.substr(at, tab - at)), text.substr(tab + 1, end - tab - 1)});
+      at = end + 1;
+    }
+    return rows;
+  }
+
+  SetResult insertRows(std::string_view list, std::optional<int64_t> before,
+                       const std::vector<std::string>& values, std::vector<int64_t>& ids) override {
+    std::string joined;
+    for (const auto& value : values) {
+      if (!joined.empty()) joined.push_back('\n');
+      joined.append(value);  // stored texts are Base64: no line breaks
+    }
+    const int units = qv_kv_insert_rows(area_, list.data(), static_cast<int>(list.size()),
+                                        before ? static_cast<double>(*before) : -1.0, joined.data(),
+                                        static_cast<int>(joined.size()));
+    if (units < 0) {
+      return {units == -1 ? SetStatus::QuotaExceeded : SetStatus::Failed,
+              fetchedText(qv_kv_fetch_error())};
+    }
+    ids.clear();
+    const std::string text = fetchedText(units);
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find(',', at);
+      if (end == std::string::npos) end = text.size();
+      ids.push_back(std::stoll(text.substr(at, end - at)));
+      at = end + 1;
+    }
+    return {};
+  }
+
+  SetResult removeRows(std::string_view list, const std::vector<int64_t>& ids) override {
+    if (ids.empty()) return {};
+    std::string joined;
+    for (const int64_t id : ids) {
+      if (!joined.empty()) joined.push_back(',');
+      joined += std::to_string(id);
+    }
+    return removing(list, joined);
+  }
+
+  SetResult clearRows(std::string_view list) override { return removing(list, ""); }
+
+  SetResult removing(std::string_view list, const std::string& ids) {
+    if (qv_kv_remove_rows(area_, list.data(), static_cast<int>(list.size()), ids.data(),
+                          static_cast<int>(ids.size())) == 0) {
+      return {};
+    }
+    return {SetStatus::Failed, fetchedText(qv_kv_fetch_error())};
+  }
+
   int area_;
+  std::optional<bool> hasRows_;
 };
 
 class BrowserClock final : public Clock {

@@ -113,7 +113,7 @@ SetResult MemoryStorage::removeItem(std::string_view key) {
     used_ -= utf16Length(key) + found->second.units;
     items_.erase(found);
   }
-  return {};
+  return clearRows(key);  // the list kept as rows under the key goes with it
 }
 
 bool MemoryStorage::readInto(std::string_view key, std::string& out) const {

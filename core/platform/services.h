@@ -39,7 +39,8 @@ class StorageReadError : public std::runtime_error {
 // The elements of a list kept as rows of their own, beside a storage's keys (the desktop
 // engine): a list of many thousand records then changes by the rows that change, not by
 // storing the whole list again. Each row holds one element's stored text. A list's rows
-// share their key's change stamp, and are written inside the storage's transactions.
+// share their key's change stamp, go with the key's removal, and are written inside the
+// storage's transactions.
 class ListRows {
  public:
   virtual ~ListRows() = default;

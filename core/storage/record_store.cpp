@@ -295,12 +295,6 @@ SetResult RecordStore::storeAsRows(platform::ListRows& rows, std::string_view ke
   return result;
 }
 
-SetResult RecordStore::removeStored(std::string_view key) {
-  SetResult removed = services_.local.removeItem(key);
-  if (platform::ListRows* rows = rowsFor(key); rows && removed.ok()) removed = rows->clearRows(key);
-  return removed;
-}
-
 bool RecordStore::hasStored(std::string_view key) {
   if (const Pending* pending = pendingFor(key)) return !pending->removal;
   if (const auto value = services_.local.getItem(key); value && !value->empty()) return true;
@@ -598,7 +592,7 @@ void RecordStore::removeRecord(std::string_view key) {
     }
     return;
   }
-  (void)removeStored(key);
+  (void)services_.local.removeItem(key);
   cache_.erase(std::string(key));
   services_.notifier.recordChanged();
 }
@@ -704,7 +698,7 @@ BatchResult RecordStore::writeAllOrNothing(std::vector<Pending>& pending) {
         written = writeNow(p.key, std::move(p.text), std::move(p.parsed), p.prepended);
       } else {
         // A removal that did not happen (a billed booking left standing) fails the batch too.
-        const platform::SetResult removed = removeStored(p.key);
+        const platform::SetResult removed = services_.local.removeItem(p.key);
         cache_.erase(p.key);
         written = removed.ok();
         if (written) {

@@ -181,8 +181,6 @@ class RecordStore {
                                   std::string_view passphrase,
                                   std::optional<size_t> prepended, std::vector<RowRef>& refs,
                                   bool& asRows);
-  // Removes the value or the rows stored under `key`.
-  platform::SetResult removeStored(std::string_view key);
   // `parsed`, read under `key`, for the caller to change: the store's references are
   // dropped, and it is moved out when no one else holds it, copied otherwise.
   boost::json::value handOver(std::string_view key,

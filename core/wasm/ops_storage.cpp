@@ -4,6 +4,7 @@
 
 #include "core/storage/device_identifier.h"
 #include "core/storage/mirror.h"
+#include "core/storage/passphrase.h"
 #include "core/storage/value_cipher.h"
 #include "core/wasm/operations.h"
 #include "core/wasm/services.h"
@@ -64,6 +65,16 @@ QV_OPERATION(snapshotKeys) {
   boost::json::array keys;
   for (auto& key : qv::storage::snapshotKeys(qv::wasm::services().local)) keys.emplace_back(key);
   return keys;
+}
+
+// The passphrases stored values open with, the one new values are sealed with first: for the
+// desktop host's engine, which writes lists kept as rows into the data file as one value.
+QV_OPERATION(storagePassphrases) {
+  boost::json::array out;
+  for (auto& passphrase : qv::storage::passphraseCandidates(qv::wasm::services().local)) {
+    out.emplace_back(passphrase);
+  }
+  return out;
 }
 
 QV_OPERATION(storeHasProgramKeys) {

@@ -14,10 +14,14 @@
 // And `window.quovaneHostFiles.writeJsonBytes(path, bytes)`: the host command write_file with
 // its rules and messages, for bytes already in the page's memory (an automatic backup file).
 //
-// And `quovaneHostStorage.saveMirror(keys)`: the data file written from the database on a
-// thread of this process (qv::host::MirrorWriter); the page only names the keys.
+// And `quovaneHostStorage.saveMirror(keys, passphrases)`: the data file written from the database
+// on a thread of this process (qv::host::MirrorWriter); the page only names the keys. With it,
+// readRows, insertRows and removeRows: the core keeps its long lists (sales, vouchers,
+// customers) as one row per element, and the data file still holds each as one value.
 #include <webkit2/webkit-web-extension.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -268,32 +272,107 @@ void rollbackTransaction(gpointer) {
   store->rollback();
 }
 
-// saveMirror(keys): the data file is written in the background with the values of `keys` (an
-// array of strings) as the database holds them then; answers at once. A failure is logged;
-// the next change saves again.
-void saveMirror(JSCValue* keys, gpointer) {
+// The strings of a JavaScript array (other elements skipped); nothing when it is no array.
+std::optional<std::vector<std::string>> stringsOf(JSCValue* array) {
+  if (!jsc_value_is_array(array)) return std::nullopt;
+  JSCValue* lengthValue = jsc_value_object_get_property(array, "length");
+  const auto length = static_cast<guint>(jsc_value_to_int32(lengthValue));
+  g_object_unref(lengthValue);
+  std::vector<std::string> out;
+  out.reserve(length);
+  for (guint i = 0; i < length; ++i) {
+    JSCValue* element = jsc_value_object_get_property_at_index(array, i);
+    if (jsc_value_is_string(element)) out.push_back(jscText(element));
+    g_object_unref(element);
+  }
+  return out;
+}
+
+// saveMirror(keys, passphrases): the data file is written in the background with the values of
+// `keys` (an array of strings) as the database holds them then; a list kept as rows is opened
+// with `passphrases` (the core's, current first) and sealed whole again. Answers at once. A
+// failure is logged; the next change saves again.
+void saveMirror(JSCValue* keys, JSCValue* passphrases, gpointer) {
   JSCContext* context = currentContext();
-  if (!jsc_value_is_array(keys)) {
+  auto names = stringsOf(keys);
+  if (!names) {
     jsc_context_throw_with_name(context, "TypeError", "saveMirror expects an array of keys");
     return;
   }
-  JSCValue* lengthValue = jsc_value_object_get_property(keys, "length");
-  const auto length = static_cast<guint>(jsc_value_to_int32(lengthValue));
-  g_object_unref(lengthValue);
-  std::vector<std::string> names;
-  names.reserve(length);
-  for (guint i = 0; i < length; ++i) {
-    JSCValue* key = jsc_value_object_get_property_at_index(keys, i);
-    if (jsc_value_is_string(key)) names.push_back(jscText(key));
-    g_object_unref(key);
+  mirrorWriter->request(std::move(*names), stringsOf(passphrases).value_or(std::vector<std::string>()));
+}
+
+// ---- A list's rows (see DurableStore::rows): the core keeps its long lists this way ----
+
+// readRows(list) -> the rows in order as one text, a line "id<TAB>value" each.
+JSCValue* readRows(JSCValue* list, gpointer) {
+  JSCContext* context = currentContext();
+  return reading(context, [&] {
+    std::string text;
+    for (const auto& row : store->rows(jscText(list))) {
+      text += std::to_string(row.id);
+      text.push_back('\t');
+      text += row.value;
+      text.push_back('\n');
+    }
+    GBytes* bytes = g_bytes_new_static(text.data(), text.size());  // JavaScript copies it
+    JSCValue* result = jsc_value_new_string_from_bytes(context, bytes);
+    g_bytes_unref(bytes);
+    return result;
+  });
+}
+
+// insertRows(list, before, values) -> the new rows' ids, comma-separated: `values` one per
+// line, put before the row `before` (at the end when it is no number). Throws like setItem.
+JSCValue* insertRows(JSCValue* list, JSCValue* before, JSCValue* values, gpointer) {
+  JSCContext* context = currentContext();
+  const std::string text = jscText(values);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
   }
-  mirrorWriter->request(std::move(names));
+  std::optional<std::int64_t> place;
+  if (jsc_value_is_number(before)) place = static_cast<std::int64_t>(jsc_value_to_double(before));
+  std::vector<std::int64_t> ids;
+  const DurableStore::SetResult result = store->insertRows(jscText(list), place, lines, ids);
+  afterWrite(context, result);
+  std::string joined;
+  for (const std::int64_t id : ids) {
+    if (!joined.empty()) joined.push_back(',');
+    joined += std::to_string(id);
+  }
+  return jsc_value_new_string(context, joined.c_str());
+}
+
+// removeRows(list, ids): the rows of the comma-separated ids; every row of the list for "".
+void removeRows(JSCValue* list, JSCValue* ids, gpointer) {
+  JSCContext* context = currentContext();
+  const std::string text = jscText(ids);
+  if (text.empty()) {
+    afterWrite(context, store->clearRows(jscText(list)));
+    return;
+  }
+  std::vector<std::int64_t> numbers;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find(',', at);
+    if (end == std::string::npos) end = text.size();
+    numbers.push_back(std::strtoll(text.c_str() + at, nullptr, 10));
+    at = end + 1;
+  }
+  afterWrite(context, store->removeRows(jscText(list), numbers));
 }
 
 JSCValue* keys(gpointer) {
   JSCContext* context = currentContext();
   return reading(context, [&] {
     std::vector<std::string> list = store->keys();
+    // A list kept as rows is stored under its key as much as a value is.
+    for (auto& name : store->lists()) {
+      if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(std::move(name));
+    }
     std::vector<const char*> strv;
     for (const auto& key : list) strv.push_back(key.c_str());
     strv.push_back(nullptr);
@@ -441,7 +520,14 @@ void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* fr
     defineFunction(context, storage, "itemByteLength", G_CALLBACK(itemByteLength), JSC_TYPE_VALUE, 1);
     defineFunction(context, storage, "readItemBytes", G_CALLBACK(readItemBytes), JSC_TYPE_VALUE, 2);
     defineFunction(context, storage, "changeStamp", G_CALLBACK(changeStamp), JSC_TYPE_VALUE, 1);
-    if (mirrorWriter) defineFunction(context, storage, "saveMirror", G_CALLBACK(saveMirror), G_TYPE_NONE, 1);
+    if (mirrorWriter) {
+      defineFunction(context, storage, "saveMirror", G_CALLBACK(saveMirror), G_TYPE_NONE, 2);
+      // Only where the data file is written here: it is what turns rows back into the one
+      // value per key the file holds.
+      defineFunction(context, storage, "readRows", G_CALLBACK(readRows), JSC_TYPE_VALUE, 1);
+      defineFunction(context, storage, "insertRows", G_CALLBACK(insertRows), JSC_TYPE_VALUE, 3);
+      defineFunction(context, storage, "removeRows", G_CALLBACK(removeRows), G_TYPE_NONE, 2);
+    }
     defineFunction(context, storage, "setItemBytes", G_CALLBACK(setItemBytes), JSC_TYPE_VALUE, 2);
     defineFunction(context, storage, "beginTransaction", G_CALLBACK(beginTransaction), JSC_TYPE_VALUE, 0);
     defineFunction(context, storage, "commitTransaction", G_CALLBACK(commitTransaction), G_TYPE_NONE, 0);

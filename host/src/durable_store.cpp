@@ -192,6 +192,20 @@ DurableStore::SetResult DurableStore::failure(int code) {
           full ? "The disk is full" : sqlite3_errmsg(db_)};
 }
 
+template <class Change>
+DurableStore::SetResult DurableStore::transacted(Change change) {
+  if (!db_) return {SetStatus::Failed, error_};
+  if (transactionLost_) return {SetStatus::Failed, kTransactionLost};
+  if (inTransaction_) return change();
+  if (!begin()) return failure(sqlite3_errcode(db_));
+  SetResult result = change();
+  if (!result.ok()) {
+    rollback();
+    return result;
+  }
+  return commit();
+}
+
 void DurableStore::stamp(std::string_view key) {
   const auto found = stamps_.find(key);
   if (found == stamps_.end()) stamps_.emplace(std::string(key), ++lastStamp_);
@@ -233,17 +247,18 @@ DurableStore::SetResult DurableStore::set(std::string_view key, std::string_view
 }
 
 DurableStore::SetResult DurableStore::remove(std::string_view key) {
-  if (!db_) return {SetStatus::Failed, error_};
-  if (transactionLost_) return {SetStatus::Failed, kTransactionLost};
-  stamp(key);
-  ResetOnExit reset{erase_};
-  bindText(erase_, 1, key);
-  if (int code = sqlite3_step(erase_); code != SQLITE_DONE) return failure(code);
-  if (auto found = sizes_.find(key); found != sizes_.end()) {
-    used_ -= found->second;
-    sizes_.erase(found);
-  }
-  return {};
+  // The list kept as rows under the key goes with its value: the key is gone either way.
+  return transacted([&]() -> SetResult {
+    stamp(key);
+    ResetOnExit reset{erase_};
+    bindText(erase_, 1, key);
+    if (int code = sqlite3_step(erase_); code != SQLITE_DONE) return failure(code);
+    if (auto found = sizes_.find(key); found != sizes_.end()) {
+      used_ -= found->second;
+      sizes_.erase(found);
+    }
+    return clearRows(key);
+  });
 }
 
 bool DurableStore::begin() {
@@ -297,20 +312,6 @@ std::vector<std::string> DurableStore::keys() const {
   while ((code = select.step()) == SQLITE_ROW) out.push_back(select.text(0));
   if (code != SQLITE_DONE) readFailed(code);
   return out;
-}
-
-template <class Change>
-DurableStore::SetResult DurableStore::transacted(Change change) {
-  if (!db_) return {SetStatus::Failed, error_};
-  if (transactionLost_) return {SetStatus::Failed, kTransactionLost};
-  if (inTransaction_) return change();
-  if (!begin()) return failure(sqlite3_errcode(db_));
-  SetResult result = change();
-  if (!result.ok()) {
-    rollback();
-    return result;
-  }
-  return commit();
 }
 
 std::vector<DurableStore::Row> DurableStore::rows(std::string_view list) const {

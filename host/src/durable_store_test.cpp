@@ -180,6 +180,9 @@ TEST(DurableStore, ListRowsKeepTheirOrderWhereverTheyAreInserted) {
   EXPECT_TRUE(reopened.rows("qv_list").empty());
   EXPECT_EQ(reopened.lists(), (Values{"qv_other"}));
   EXPECT_EQ(reopened.usedBytes(), 1u);  // rows count by their values
+  ASSERT_TRUE(reopened.remove("qv_other").ok());  // a key's removal takes its rows
+  EXPECT_TRUE(reopened.lists().empty());
+  EXPECT_EQ(reopened.usedBytes(), 0u);
 }
 
 TEST(DurableStore, ListRowsCountTowardTheQuotaAndGoWithTheirTransaction) {

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "stored_value.h"
+
 namespace qv::host {
 namespace {
 
@@ -49,7 +51,8 @@ std::string failure(sqlite3* db, const char* what) {
 }  // namespace
 
 Status writeMirrorFile(const std::string& databasePath, const fs::path& dataFile,
-                       const std::vector<std::string>& keys) {
+                       const std::vector<std::string>& keys,
+                       const std::vector<std::string>& passphrases) {
   std::vector<std::pair<const std::string*, std::string>> values;
   {
     Connection connection;
@@ -58,23 +61,44 @@ Status writeMirrorFile(const std::string& databasePath, const fs::path& dataFile
       return failure(connection.db, "The database could not be opened");
     }
     sqlite3_busy_timeout(connection.db, 5000);
-    Query select;
+    Query select, rows;
     // One read transaction: the values of one moment, however the page writes meanwhile. It
     // ends before the file is written, so the engine's checkpoints never wait on the disk.
     if (sqlite3_exec(connection.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(connection.db, "SELECT value FROM entries WHERE key = ?1", -1,
-                           &select.statement, nullptr) != SQLITE_OK) {
+                           &select.statement, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(connection.db,
+                           "SELECT value FROM list_rows WHERE list = ?1 ORDER BY pos", -1,
+                           &rows.statement, nullptr) != SQLITE_OK) {
       return failure(connection.db, "The database could not be read");
     }
+    const auto text = [](sqlite3_stmt* statement) {
+      return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                              static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+    };
     for (const auto& key : keys) {
       sqlite3_reset(select.statement);
       sqlite3_bind_text64(select.statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-      const int code = sqlite3_step(select.statement);
-      if (code == SQLITE_DONE) continue;  // gone since the page named it
-      if (code != SQLITE_ROW) return failure(connection.db, "The database could not be read");
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.statement, 0));
-      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(select.statement, 0));
-      if (size > 0) values.emplace_back(&key, std::string(text, size));
+      int code = sqlite3_step(select.statement);
+      if (code == SQLITE_ROW) {
+        if (!text(select.statement).empty()) values.emplace_back(&key, std::string(text(select.statement)));
+        continue;
+      }
+      if (code != SQLITE_DONE) return failure(connection.db, "The database could not be read");
+      // No value under the key: the list kept as rows, if it has any.
+      sqlite3_reset(rows.statement);
+      sqlite3_bind_text64(rows.statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+      std::string list = "[";
+      while ((code = sqlite3_step(rows.statement)) == SQLITE_ROW) {
+        const auto element = openStoredValue(text(rows.statement), passphrases);
+        if (!element) return "A row of " + key + " could not be opened";
+        if (list.size() > 1) list.push_back(',');
+        list.append(*element);
+      }
+      if (code != SQLITE_DONE) return failure(connection.db, "The database could not be read");
+      if (list.size() == 1) continue;  // gone since the page named it
+      list.push_back(']');
+      values.emplace_back(&key, sealStoredValue(list, passphrases.front()));
     }
   }
   std::size_t length = 2;
@@ -111,10 +135,10 @@ MirrorWriter::~MirrorWriter() {
   thread_.join();
 }
 
-void MirrorWriter::request(std::vector<std::string> keys) {
+void MirrorWriter::request(std::vector<std::string> keys, std::vector<std::string> passphrases) {
   {
     std::lock_guard lock(mutex_);
-    pending_ = std::move(keys);
+    pending_ = Request{std::move(keys), std::move(passphrases)};
   }
   changed_.notify_all();
 }
@@ -130,11 +154,16 @@ void MirrorWriter::run() {
   for (;;) {
     changed_.wait(lock, [this] { return stopping_ || pending_; });
     if (stopping_) return;
-    std::vector<std::string> keys = std::move(*pending_);
+    Request next = std::move(*pending_);
     pending_.reset();
     saving_ = true;
     lock.unlock();
-    Status result = writeMirrorFile(databasePath_, dataFile_, keys);
+    Status result;
+    try {
+      result = writeMirrorFile(databasePath_, dataFile_, next.keys, next.passphrases);
+    } catch (const std::exception& e) {  // the crypto library failing: no save, no crash
+      result = std::string("The data file could not be written: ") + e.what();
+    }
     if (result && onFailure_) onFailure_(*result);
     lock.lock();
     last_ = std::move(result);

@@ -17,10 +17,13 @@ namespace qv::host {
 
 // Writes the JSON object {key: stored text} of those `keys` that hold a non-empty value, in
 // the order given, read in one read transaction of a connection of its own, atomically to
-// `dataFile` (its folder made when missing). Nothing is written when the database cannot be
-// read: a partial mirror must never replace a complete one.
+// `dataFile` (its folder made when missing). A key whose list is kept as rows gets the one
+// stored value the file has always held: the rows opened with `passphrases` and the list
+// sealed again under the first. Nothing is written when the database cannot be read or a
+// row cannot be opened: a partial mirror must never replace a complete one.
 Status writeMirrorFile(const std::string& databasePath, const fs::path& dataFile,
-                       const std::vector<std::string>& keys);
+                       const std::vector<std::string>& keys,
+                       const std::vector<std::string>& passphrases = {});
 
 // Runs writeMirrorFile on a background thread, one save at a time. A request made while a
 // save runs is carried out after it, with the latest keys (requests in between fold into it),
@@ -33,7 +36,7 @@ class MirrorWriter {
   MirrorWriter(const MirrorWriter&) = delete;
   MirrorWriter& operator=(const MirrorWriter&) = delete;
 
-  void request(std::vector<std::string> keys);
+  void request(std::vector<std::string> keys, std::vector<std::string> passphrases = {});
   // Waits until no save runs or waits to run; answers how the last one went.
   Status waitIdle();
 
@@ -45,7 +48,11 @@ class MirrorWriter {
   const FailureReport onFailure_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::optional<std::vector<std::string>> pending_;
+  struct Request {
+    std::vector<std::string> keys;
+    std::vector<std::string> passphrases;
+  };
+  std::optional<Request> pending_;
   bool saving_ = false;
   bool stopping_ = false;
   Status last_;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "durable_store.h"
+#include "stored_value.h"
 #include "test_support.h"
 
 namespace qv::host {
@@ -39,6 +40,32 @@ TEST_F(MirrorFileTest, WritesTheNamedKeysInOrderAsTheyAreStored) {
             "\"qv_b\":\"U2FsdGVkX1+b\"}");
   EXPECT_EQ(writeMirrorFile(database, dataFile, {}), std::nullopt);
   EXPECT_EQ(contentOf(dataFile), "{}");
+}
+
+TEST_F(MirrorFileTest, AListKeptAsRowsIsWrittenAsItsOneStoredValue) {
+  std::vector<std::int64_t> ids;
+  ASSERT_TRUE(store.insertRows("qv_list", std::nullopt,
+                               {sealStoredValue(R"({"id":"b"})", "old"), sealStoredValue("2", "new")}, ids).ok());
+  ASSERT_TRUE(store.insertRows("qv_list", ids[0], {sealStoredValue(R"({"id":"a"})", "new")}, ids).ok());
+  ASSERT_TRUE(store.set("qv_whole", "U2FsdGVkX1+w").ok());
+  ASSERT_TRUE(store.insertRows("qv_whole", std::nullopt, {sealStoredValue("1", "new")}, ids).ok());
+  ASSERT_EQ(writeMirrorFile(database, dataFile, {"qv_list", "qv_whole", "qv_gone"}, {"new", "old"}),
+            std::nullopt);
+  const std::string file = contentOf(dataFile);
+  const std::string prefix = "{\"qv_list\":\"";
+  ASSERT_TRUE(file.starts_with(prefix)) << file;
+  const size_t end = file.find('"', prefix.size());
+  EXPECT_EQ(openStoredValue(file.substr(prefix.size(), end - prefix.size()), {"new"}),
+            R"([{"id":"a"},{"id":"b"},2])");
+  // A value under the key is the list (a restore put it there); its rows are not read.
+  EXPECT_EQ(file.substr(end), "\",\"qv_whole\":\"U2FsdGVkX1+w\"}");
+
+  // A row that cannot be opened: nothing is written.
+  ASSERT_TRUE(store.insertRows("qv_list", std::nullopt, {sealStoredValue("3", "someone else's")}, ids).ok());
+  const auto refused = writeMirrorFile(database, dataFile, {"qv_list"}, {"new", "old"});
+  ASSERT_TRUE(refused);
+  EXPECT_NE(refused->find("qv_list"), std::string::npos) << *refused;
+  EXPECT_EQ(contentOf(dataFile), file);
 }
 
 TEST_F(MirrorFileTest, AnUnreadableDatabaseLeavesTheDataFileAsItWas) {

@@ -66,6 +66,7 @@ export function checkoutWithStoredSales({ sales, runs, linesPerSale = 2, withVou
   }
   times.sort((a, b) => a - b);
   let used = 0;
-  for (const key of engine.keys()) used += key.length + engine.getItem(key).length;
+  // A list kept as rows (the desktop engine) counts by its rows' text.
+  for (const key of engine.keys()) used += key.length + (engine.getItem(key) ?? engine.readRows?.(key) ?? '').length;
   return { median: times[Math.floor(times.length / 2)], used };
 }

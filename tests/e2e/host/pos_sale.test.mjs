@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { PAGE_WAITS, hostHome, startHost } from '../lib/host.mjs';
+import { openStoredValue } from '../lib/stored_value.mjs';
 
 const running = [];
 after(async () => { await Promise.all(running.map((h) => h.close())); });
@@ -44,7 +45,11 @@ const PAGE_SCRIPT = `
   report({ confirm: confirm.textContent, sale });
   // The mirror saves 500 ms after the last write.
   await sleep(1500);
-  report({ stored: (window.quovaneHostStorage ?? localStorage).getItem('qv_pos_transactions') });
+  report({
+    sales: core('readRecord', { key: 'qv_pos_transactions' }),
+    passphrases: core('storagePassphrases'),
+    storedWhole: window.quovaneHostStorage.getItem('qv_pos_transactions'),
+  });
 `;
 
 test('a cash sale in the desktop program is saved into the data file', async () => {
@@ -61,12 +66,16 @@ test('a cash sale in the desktop program is saved into the data file', async () 
   assert.equal(sale.items[0].quantity, 2);
   assert.deepEqual(sale.customer, { name: 'Ravi', phone: '9876543210', address: '' });
 
-  const { stored } = await host.next();
+  const { sales, passphrases, storedWhole } = await host.next();
+  // The sales list is kept as rows in the database, not as one value under its key...
+  assert.equal(storedWhole, null);
   const dataFile = join(home.dataDir, 'quovane-data.enc');
   assert.ok(existsSync(dataFile), 'the data file was written');
   const snapshot = JSON.parse(readFileSync(dataFile, 'utf8'));
-  // The data file holds exactly the stored (encrypted) sales list the page holds.
-  assert.ok(stored);
-  assert.equal(snapshot.qv_pos_transactions, stored);
+  // ...and the data file holds it as the one encrypted value it always held, the list the
+  // page reads.
+  assert.match(snapshot.qv_pos_transactions, /^U2FsdGVkX1/);
+  assert.deepEqual(JSON.parse(openStoredValue(snapshot.qv_pos_transactions, passphrases)), JSON.parse(sales));
+  assert.equal(JSON.parse(sales).length, 1);
   assert.deepEqual(await host.close(), { code: 0, signal: null });
 });

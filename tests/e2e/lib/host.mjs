@@ -72,6 +72,8 @@ export function startHost(home, pageScript, { binary = hostBinary, env = {} } = 
   const output = [];
   // WebKit writes the page's console to standard error; both streams are read alike.
   const readLines = (stream) => {
+    // Decoded as one stream: a character whose bytes straddle two chunks stays whole.
+    stream.setEncoding('utf8');
     let buffered = '';
     stream.on('data', (chunk) => {
       buffered += chunk;

@@ -109,6 +109,42 @@ function corePlatform() {
         return -2;
       }
     },
+    /** 1 when the engine keeps lists as rows (readRows and the others below), else 0. */
+    hasRows(area: number): number {
+      const e = engine(area);
+      return e.readRows && e.insertRows && e.removeRows ? 1 : 0;
+    },
+    /** Starts a read of the list's rows as text ("id\tvalue" lines): its length, -2 failed. */
+    fetchRows(area: number, list: string): number {
+      try {
+        return platform.fetchText(engine(area).readRows!(list));
+      } catch (error) {
+        platform.fetched = null;
+        platform.lastError = errorText(error);
+        return -2;
+      }
+    },
+    /** The length of the new rows' ids text to take; -1 storage full, -3 other failure. */
+    insertRows(area: number, list: string, before: number, utf8Values: Uint8Array): number {
+      try {
+        const ids = engine(area).insertRows!(list, before < 0 ? null : before, platform.decoder.decode(utf8Values));
+        return platform.fetchText(ids);
+      } catch (error) {
+        platform.fetched = null;
+        platform.lastError = errorText(error);
+        return isQuotaError(error) ? -1 : -3;
+      }
+    },
+    /** Removes the rows of the comma-separated ids (every row of the list for none): 0, or 2 failed. */
+    removeRows(area: number, list: string, ids: string): number {
+      try {
+        engine(area).removeRows!(list, ids);
+        return 0;
+      } catch (error) {
+        platform.lastError = errorText(error);
+        return 2;
+      }
+    },
     /** 1 when the engine holds the writes that follow until endTransaction, else 0. */
     beginTransaction(area: number): number {
       try {

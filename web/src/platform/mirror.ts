@@ -45,7 +45,7 @@ export async function saveMirrorNow(): Promise<void> {
   const engine = localEngine();
   if (isDesktopHost() && engine.saveMirror) {
     try {
-      engine.saveMirror(readCore<string[]>('snapshotKeys'));
+      engine.saveMirror(readCore<string[]>('snapshotKeys'), readCore<string[]>('storagePassphrases'));
     } catch (error) {
       console.warn('[persist] the data file save was not started:', error);
     }

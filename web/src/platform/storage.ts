@@ -22,6 +22,14 @@
 // and optionally, for an engine that keeps the program's data file itself:
 //   saveMirror(keys)   starts writing the data file in the background with those keys' values
 //                      as stored then (the page saves nothing itself)
+// and optionally, for an engine that keeps the growing lists as rows (one stored element each),
+// so that a change of a long list writes only the rows it changes:
+//   readRows(list)     -> the list's rows in order as text, one line "id<TAB>value" per row
+//   insertRows(list, before, values) -> the new rows' ids, comma-separated; `values` holds one
+//                         value per line, put before the row `before` (at the end when null);
+//                         throws like setItem
+//   removeRows(list, ids)   removes the rows of the comma-separated ids, every row of the
+//                           list when `ids` is empty
 // and optionally, so that the writes of one operation survive a crash together or not at all:
 //   beginTransaction()   -> true when the sets and removes that follow are held back until
 //                           commitTransaction() (throws like setItem, and then keeps none of
@@ -36,7 +44,10 @@ export interface SyncKeyValueEngine {
   readItemBytes?(key: string, out: Uint8Array): number | null;
   setItemBytes?(key: string, utf8: Uint8Array): void;
   changeStamp?(key: string): number;
-  saveMirror?(keys: string[]): void;
+  saveMirror?(keys: string[], passphrases?: string[]): void;
+  readRows?(list: string): string;
+  insertRows?(list: string, before: number | null, values: string): string;
+  removeRows?(list: string, ids: string): void;
   beginTransaction?(): boolean;
   commitTransaction?(): void;
   rollbackTransaction?(): void;

@@ -1,0 +1,22 @@
+// The format every record is stored in, as the core writes it (core/storage/value_cipher.h):
+// Base64 of "Salted__" + an 8-byte salt + AES-256-CBC (PKCS#7) of "QV1:" + the record text,
+// key and IV from EVP_BytesToKey(MD5, one round) over the passphrase and salt, so that
+// `openssl enc -d -aes-256-cbc -md md5 -a -A` opens it. The web process needs it to write a
+// list kept as rows into the data file as the one value the file has always held.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::host {
+
+// The record text, opened with the first passphrase that fits; nothing when none does (or
+// the text is no stored value).
+std::optional<std::string> openStoredValue(std::string_view stored,
+                                           const std::vector<std::string>& passphrases);
+
+// `text` sealed under `passphrase` with a fresh salt.
+std::string sealStoredValue(std::string_view text, std::string_view passphrase);
+
+}  // namespace qv::host
