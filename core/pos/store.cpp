@@ -228,6 +228,11 @@ std::vector<PosTransaction> PosStore::getTransactions() {
   return readAll<PosTransaction>(keys::kTransactions, transactionFromJson);
 }
 
+size_t PosStore::transactionCount() {
+  const auto stored = records_.readJson(keys::kTransactions);
+  return stored && stored->is_array() ? stored->get_array().size() : 0;
+}
+
 PosTransaction PosStore::addTransaction(PosTransaction fields) {
   fields.id = newId();
   fields.created_at = now();

@@ -81,6 +81,8 @@ class PosStore {
   void deleteService(std::string_view id);
 
   std::vector<PosTransaction> getTransactions();
+  // How many sales are stored, without converting or copying them.
+  size_t transactionCount();
   // Gives a new id and created_at = now, and stores it first.
   PosTransaction addTransaction(PosTransaction fields);
   void replaceTransaction(std::string_view id, const PosTransaction& transaction);

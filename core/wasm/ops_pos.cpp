@@ -139,6 +139,7 @@ QV_OPERATION(deleteService) {
 
 // ---- sales, bookings, customers ----
 QV_OPERATION(getTransactions) { return posStore().listJson(pos::keys::kTransactions); }
+QV_OPERATION(transactionCount) { return posStore().transactionCount(); }
 QV_OPERATION(getBookings) { return posStore().listJson(pos::keys::kBookings); }
 QV_OPERATION(updateBooking) {
   posStore().updateBooking(textArg(args, "id"), objectArg(args, "changes"));

@@ -250,7 +250,7 @@ const PAGE_SCRIPT = `
   await step('snapshot size', async () => {
     await sleep(3000);
     let storeBytes = 0;
-    for (const key of engine.keys()) if (!key.startsWith('qv_backup_')) storeBytes += key.length + engine.itemByteLength(key);
+    for (const key of engine.keys()) if (!key.startsWith('qv_backup_')) storeBytes += key.length + (engine.itemByteLength(key) ?? (engine.readRows?.(key) ?? '').length);
     const start = performance.now();
     const made = core('createSnapshot');
     const ms = performance.now() - start;

@@ -152,7 +152,8 @@ export function storeShop({ sales, customers }) {
   write('qv_acc_settings', settings);
   const engine = window.quovaneHostStorage;
   let bytes = 0;
-  for (const key of engine.keys()) bytes += key.length + engine.itemByteLength(key);
+  // A list kept as rows counts by its rows' text.
+  for (const key of engine.keys()) bytes += key.length + (engine.itemByteLength(key) ?? (engine.readRows?.(key) ?? '').length);
   return { bytes, keys: engine.keys().length };
 }
 

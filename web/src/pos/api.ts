@@ -298,6 +298,8 @@ export const deleteService = (id: string) => callCore<Ok>('deleteService', { id 
 // ---- sales, bookings, customers ----
 
 export const getTransactions = () => callCore<PosTransaction[]>('getTransactions');
+/** How many sales are stored: the counter's History button shows it without reading them. */
+export const transactionCount = () => callCore<number>('transactionCount');
 export const getBookings = () => callCore<Booking[]>('getBookings');
 export const updateBooking = (id: string, changes: Partial<Booking>) =>
   callCore<Ok>('updateBooking', { id, changes });

@@ -383,7 +383,7 @@ export function PosScreen() {
         />
         <div class="pos-bar">
           <button type="button" class="pos-btn pos-btn--ghost" onClick={() => { reload(); setHistoryOpen(true); }}>
-            <HistoryIcon size={15} /> History ({records.transactions.length})
+            <HistoryIcon size={15} /> History ({records.transactionCount})
           </button>
           <button type="button" class="pos-btn pos-btn--ghost" onClick={() => { reload(); setBookingsOpen(true); }}>
             <BookmarkIcon size={15} /> Bookings ({records.bookings.length})

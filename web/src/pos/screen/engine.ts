@@ -17,7 +17,7 @@ export type CatalogueItem = api.Product;
 export interface PosRecords {
   products: api.Product[];
   services: api.Service[];
-  transactions: api.PosTransaction[];
+  transactionCount: number;
   bookings: api.Booking[];
   customers: Customer[];
   settings: api.AppSettings;
@@ -31,7 +31,7 @@ export function loadRecords(): PosRecords {
   return {
     products: api.getProducts(),
     services: api.getServices(),
-    transactions: api.getTransactions(),
+    transactionCount: api.transactionCount(),
     bookings: api.getBookings(),
     customers: api.getCustomers(),
     settings: api.getAppSettings(),
