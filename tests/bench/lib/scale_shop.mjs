@@ -194,7 +194,9 @@ export async function scaleShop(sales, log = () => {}) {
     let last = -1;
     for (const until = Date.now() + 10 * 60_000; ;) {
       const size = existsSync(dataFile) ? statSync(dataFile).size : 0;
-      if (size >= stored.bytes * 0.95 && size === last) break;
+      // Lists kept as rows take a little more room as rows (a salt and padding per element)
+      // than sealed whole in the file.
+      if (size >= stored.bytes * 0.8 && size === last) break;
       if (Date.now() > until) return { error: `the data file holds ${size} bytes of ${stored.bytes} after 10 min` };
       last = size;
       await new Promise((r) => setTimeout(r, 2000));
