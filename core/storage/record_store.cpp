@@ -110,8 +110,8 @@ std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
   };
   if (usable && stamp && hit->second.stamp == stamp) return unchanged();
   platform::ListRows* rows = rowsFor(key);
-  // A value under the key is older than rows only before the list was moved to rows (which
-  // removes it) or was put there since (a restore): either way it is the list.
+  // A value under the key wins over rows: moving a list to rows removes it, so one found
+  // there is a list of an older version or one put there since (a restore).
   if (!services_.local.readInto(key, stored_) || stored_.empty()) {
     if (!rows) return std::nullopt;
     auto value = loadRows(*rows, key, candidates, std::move(signature), stamp);
