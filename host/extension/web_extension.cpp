@@ -324,16 +324,21 @@ JSCValue* readRows(JSCValue* list, gpointer) {
 
 // insertRows(list, before, values) -> the new rows' ids, comma-separated: `values` one per
 // line, put before the row `before` (at the end when it is no number). Throws like setItem.
-JSCValue* insertRows(JSCValue* list, JSCValue* before, JSCValue* values, gpointer) {
-  JSCContext* context = currentContext();
-  const std::string text = jscText(values);
-  std::vector<std::string> lines;
+// The pieces of `text` between `separator`s (none for an empty text).
+std::vector<std::string> pieces(const std::string& text, char separator) {
+  std::vector<std::string> out;
   for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\n', at);
+    std::size_t end = text.find(separator, at);
     if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(at, end - at));
+    out.push_back(text.substr(at, end - at));
     at = end + 1;
   }
+  return out;
+}
+
+JSCValue* insertRows(JSCValue* list, JSCValue* before, JSCValue* values, gpointer) {
+  JSCContext* context = currentContext();
+  const std::vector<std::string> lines = pieces(jscText(values), '\n');
   std::optional<std::int64_t> place;
   if (jsc_value_is_number(before)) place = static_cast<std::int64_t>(jsc_value_to_double(before));
   std::vector<std::int64_t> ids;
@@ -356,12 +361,7 @@ void removeRows(JSCValue* list, JSCValue* ids, gpointer) {
     return;
   }
   std::vector<std::int64_t> numbers;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find(',', at);
-    if (end == std::string::npos) end = text.size();
-    numbers.push_back(std::strtoll(text.c_str() + at, nullptr, 10));
-    at = end + 1;
-  }
+  for (const auto& id : pieces(text, ',')) numbers.push_back(std::strtoll(id.c_str(), nullptr, 10));
   afterWrite(context, store->removeRows(jscText(list), numbers));
 }
 

@@ -328,7 +328,12 @@ std::vector<DurableStore::Row> DurableStore::rows(std::string_view list) const {
 std::vector<std::string> DurableStore::lists() const {
   if (!db_) readFailed(SQLITE_CANTOPEN);
   std::vector<std::string> out;
-  Statement select(db_, "SELECT DISTINCT list FROM list_rows ORDER BY list");
+  // From one list's name to the next through the index, not over every row: keys() asks for
+  // this on each save of the data file.
+  Statement select(db_,
+                   "WITH RECURSIVE names(list) AS (SELECT MIN(list) FROM list_rows UNION ALL "
+                   "SELECT (SELECT MIN(list) FROM list_rows WHERE list > names.list) FROM names "
+                   "WHERE names.list IS NOT NULL) SELECT list FROM names WHERE list IS NOT NULL");
   int code = SQLITE_ROW;
   while ((code = select.step()) == SQLITE_ROW) out.push_back(select.text(0));
   if (code != SQLITE_DONE) readFailed(code);
