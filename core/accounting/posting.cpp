@@ -100,7 +100,8 @@ std::string saleVoucherDate(std::string_view date, std::string_view createdAt) {
   return std::string(createdAt.substr(0, 10));
 }
 
-Result postPOSTransaction(AccountingStore& store, const pos::PosTransaction& sale) {
+Result postPOSTransaction(AccountingStore& store, const pos::PosTransaction& sale,
+                          bool firstPosting) {
   const std::string cogsRef = sale.id + ":cogs";
   std::vector<Voucher> posting;
 
@@ -151,6 +152,7 @@ Result postPOSTransaction(AccountingStore& store, const pos::PosTransaction& sal
                                     "Cost of goods sold for POS " + sale.invoice_number,
                                     std::move(cogs), cogsRef));
   }
+  if (firstPosting) return replacePosting(store, {}, std::move(posting));
   return replacePosting(store, {sale.id, cogsRef}, std::move(posting));
 }
 

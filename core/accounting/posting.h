@@ -26,11 +26,14 @@ inline constexpr std::string_view POSTING_NOT_STORED =
     "The accounting entries could not be stored: storage is full or unavailable.";
 
 // Posts one recorded sale: a sales voucher and, when its items carry a cost, a cost-of-goods
-// journal. Vouchers an earlier posting of the same sale made are removed first. The vouchers
-// are dated with the sale's own local calendar date. The book is written once at the end, so
-// a posting that cannot be stored leaves the book as it was. Inside a caller's write batch the
-// writes join that batch and its commit tells whether they were stored.
-Result postPOSTransaction(AccountingStore& store, const pos::PosTransaction& transaction);
+// journal. Vouchers an earlier posting of the same sale made are removed first, unless the
+// sale was only just recorded (`firstPosting`: its new id has none, and the book is then not
+// read at all). The vouchers are dated with the sale's own local calendar date. The book is
+// written once at the end, so a posting that cannot be stored leaves the book as it was.
+// Inside a caller's write batch the writes join that batch and its commit tells whether they
+// were stored.
+Result postPOSTransaction(AccountingStore& store, const pos::PosTransaction& transaction,
+                          bool firstPosting = false);
 
 // Posts a credit note: a sales-return voucher (Sales Return A/c with the goods and services
 // part, GST Output with the tax part, against Cash, UPI / Bank or Sundry Debtors by the refund

@@ -212,10 +212,14 @@ std::vector<Voucher> AccountingStore::replaceVouchersBySource(std::string_view s
     voucher.id = newId();
     voucher.created_at = createdAt;
   }
-  (void)rewriteVouchers(added, [&](const json::object& voucher) {
-    return textOf(voucher, "source") == source &&
-           std::find(refs.begin(), refs.end(), textOf(voucher, "source_ref")) != refs.end();
-  });
+  std::function<bool(const json::object&)> drop;
+  if (!refs.empty()) {
+    drop = [&](const json::object& voucher) {
+      return textOf(voucher, "source") == source &&
+             std::find(refs.begin(), refs.end(), textOf(voucher, "source_ref")) != refs.end();
+    };
+  }
+  (void)rewriteVouchers(added, drop);
   (void)storeSettings(settings);
   return added;
 }
@@ -260,7 +264,7 @@ bool AccountingStore::rewriteVouchers(const std::vector<Voucher>& added,
                                       const std::function<bool(const json::object&)>& drop) {
   // Works on the stored list itself: converting, or even copying, every voucher would cost
   // more than the write for a book of many thousand vouchers.
-  const bool dropsAny = [&] {
+  const bool dropsAny = drop && [&] {
     const auto stored = read(ACC_VOUCHERS_KEY);  // released before the list is handed over
     const json::array* earlier = stored->if_array();
     return earlier && std::any_of(earlier->begin(), earlier->end(), [&](const json::value& v) {

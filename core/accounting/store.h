@@ -77,7 +77,8 @@ class AccountingStore {
   bool deleteVouchersBySource(std::string_view source, std::string_view sourceRef);
   // Removes the vouchers whose source is `source` and whose source_ref is one of `refs`, then
   // adds `added` in order as addVoucher would (each in front of the one before); the list is
-  // written once. Answers the vouchers as added.
+  // written once. With no `refs` the stored vouchers are not read. Answers the vouchers as
+  // added.
   std::vector<Voucher> replaceVouchersBySource(std::string_view source,
                                                const std::vector<std::string>& refs,
                                                std::vector<Voucher> added);
@@ -111,7 +112,8 @@ class AccountingStore {
   boost::json::array vouchersForChange();
   bool storeSettings(const AccountingSettings& settings);
   // The stored vouchers with `added` in front (the last one first) and those `drop` selects
-  // left out, written as one list.
+  // left out, written as one list. Without `drop` only the additions are written, and the
+  // stored vouchers are not read.
   bool rewriteVouchers(const std::vector<Voucher>& added,
                        const std::function<bool(const boost::json::object&)>& drop);
   // A user record with a fresh id, created now, appended at the end of the list under `key`.

@@ -83,7 +83,13 @@ EM_JS(int, qv_kv_fetch_rows, (int area, const char* list, int listLength), {
   return Module.qvPlatform.fetchRows(area, UTF8ToString(list, listLength));
 });
 
-// Inserts rows (values one per line, UTF-8) before the row `before` (at the end when < 0):
+// How many rows the list has, or -2 when the engine failed.
+EM_JS(double, qv_kv_count_rows, (int area, const char* list, int listLength), {
+  return Module.qvPlatform.countRows(area, UTF8ToString(list, listLength));
+});
+
+// Inserts rows (values one per line, UTF-8) before the row `before` (at the end when < 0, in
+// front of the first row for 0):
 // the length of the text of their ids (comma-separated) to take, -1 storage full, -3 other
 // failure.
 EM_JS(int, qv_kv_insert_rows, (int area, const char* list, int listLength, double before,
@@ -272,6 +278,12 @@ class BrowserStorage final : public KeyValueStorage, private ListRows {
       at = end + 1;
     }
     return rows;
+  }
+
+  size_t countRows(std::string_view list) const override {
+    const double count = qv_kv_count_rows(area_, list.data(), static_cast<int>(list.size()));
+    if (count < 0) throwReadError();
+    return static_cast<size_t>(count);
   }
 
   SetResult insertRows(std::string_view list, std::optional<int64_t> before,

@@ -135,12 +135,19 @@ std::optional<uint64_t> MemoryStorage::changeStamp(std::string_view key) const {
 
 std::vector<ListRows::Row> MemoryStorage::readRows(std::string_view list) const {
   checkRead();
+  ++rowReads_[std::string(list)];
   std::vector<Row> out;
   if (const auto found = lists_.find(list); found != lists_.end()) {
     out.reserve(found->second.rows.size());
     for (const auto& row : found->second.rows) out.push_back({row.id, row.value});
   }
   return out;
+}
+
+size_t MemoryStorage::countRows(std::string_view list) const {
+  checkRead();
+  const auto found = lists_.find(list);
+  return found == lists_.end() ? 0 : found->second.rows.size();
 }
 
 SetResult MemoryStorage::insertRows(std::string_view list, std::optional<int64_t> before,
@@ -155,7 +162,9 @@ SetResult MemoryStorage::insertRows(std::string_view list, std::optional<int64_t
   if (auto refusal = refused(list, used_ + units)) return *refusal;
   auto& rows = lists_[std::string(list)];
   auto at = rows.rows.end();
-  if (before) {
+  if (before == kFront) {
+    at = rows.rows.begin();
+  } else if (before) {
     at = std::find_if(rows.rows.begin(), rows.rows.end(),
                       [&](const StoredRow& row) { return row.id == *before; });
     if (at == rows.rows.end()) return {SetStatus::Failed, "UnknownError: no such row"};
@@ -213,10 +222,6 @@ void MemoryStorage::journal(std::string_view list, std::vector<int64_t> inserted
                        found == lists_.end() ? 0 : found->second.stamp});
 }
 
-size_t MemoryStorage::rowCount(std::string_view list) const {
-  const auto found = lists_.find(list);
-  return found == lists_.end() ? 0 : found->second.rows.size();
-}
 
 std::vector<std::string> MemoryStorage::keys() const {
   checkRead();

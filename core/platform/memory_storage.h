@@ -58,7 +58,11 @@ class MemoryStorage final : public KeyValueStorage, private ListRows {
   // rows fail as setItem's do.
   void supportListRows(bool on) { rowsOn_ = on; }
   ListRows* listRows() override { return rowsOn_ ? this : nullptr; }
-  size_t rowCount(std::string_view list) const;
+  // How many times the list's rows have been read.
+  int rowReads(const std::string& list) const {
+    const auto found = rowReads_.find(list);
+    return found == rowReads_.end() ? 0 : found->second;
+  }
 
   size_t usedCharacters() const { return used_; }
   size_t size() const { return items_.size(); }
@@ -84,6 +88,7 @@ class MemoryStorage final : public KeyValueStorage, private ListRows {
     uint64_t stamp = 0;
   };
   std::vector<Row> readRows(std::string_view list) const override;
+  size_t countRows(std::string_view list) const override;
   SetResult insertRows(std::string_view list, std::optional<int64_t> before,
                        const std::vector<std::string>& values,
                        std::vector<int64_t>& ids) override;
@@ -95,6 +100,7 @@ class MemoryStorage final : public KeyValueStorage, private ListRows {
   uint64_t lastStamp_ = 0;
   std::map<std::string, Entry, std::less<>> items_;
   bool rowsOn_ = false;
+  mutable std::map<std::string, int, std::less<>> rowReads_;
   int64_t lastRowId_ = 0;
   std::map<std::string, RowList, std::less<>> lists_;
   std::optional<size_t> quota_;

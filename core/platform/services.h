@@ -48,10 +48,14 @@ class ListRows {
     int64_t id = 0;
     std::string value;
   };
+  // Row ids are never 0: `insertRows` before kFront puts rows in front of every row.
+  static constexpr int64_t kFront = 0;
   // The list's rows in order, none when it has no rows; throws StorageReadError.
   virtual std::vector<Row> readRows(std::string_view list) const = 0;
-  // Puts `values`, in order, before the row `before` (at the end when nothing) and answers
-  // their ids in `ids`.
+  // How many rows the list has, without reading them; throws StorageReadError.
+  virtual size_t countRows(std::string_view list) const = 0;
+  // Puts `values`, in order, before the row `before` (at the end when nothing, in front of
+  // the first row for kFront) and answers their ids in `ids`.
   virtual SetResult insertRows(std::string_view list, std::optional<int64_t> before,
                                const std::vector<std::string>& values,
                                std::vector<int64_t>& ids) = 0;

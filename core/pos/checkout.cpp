@@ -116,13 +116,14 @@ std::string Checkout::localNowText() {
   return localDateText(local) + ", " + localTimeText(local);
 }
 
-void Checkout::postToBook(const PosTransaction& sale, CheckoutOutcome& outcome) {
+void Checkout::postToBook(const PosTransaction& sale, bool firstPosting, CheckoutOutcome& outcome) {
   storage::WriteBatch batch(pos_.records());
   std::string failure;
   bool notStored = false;
   try {
     (void)accounting_.seedDefaultsIfNeeded();
-    const accounting::Result posted = accounting::postPOSTransaction(accounting_, sale);
+    const accounting::Result posted =
+        accounting::postPOSTransaction(accounting_, sale, firstPosting);
     if (!posted.ok) {
       failure = posted.reason;
       notStored = posted.reason == accounting::POSTING_NOT_STORED;
@@ -181,7 +182,9 @@ std::optional<PosTransaction> Checkout::storeWholeSale(PosTransaction sale, cons
     writeSale(sale, cart, stamp);
     writeStock(cart);
     (void)accounting_.seedDefaultsIfNeeded();
-    if (!accounting::postPOSTransaction(accounting_, sale).ok) return std::nullopt;
+    if (!accounting::postPOSTransaction(accounting_, sale, /*firstPosting=*/!cart.editingSale).ok) {
+      return std::nullopt;
+    }
     writeCustomer(cart, sale);
   } catch (const platform::StorageReadError&) {
     throw;  // the operation fails as a whole
@@ -208,7 +211,7 @@ bool Checkout::storeSaleStepByStep(PosTransaction& sale, const CartState& cart,
     if (!batch.commit().ok) outcome.warning = kStockNotStored;
   }
   CheckoutOutcome posting;
-  postToBook(sale, posting);
+  postToBook(sale, /*firstPosting=*/!cart.editingSale, posting);
   if (!posting.warning.empty()) {
     outcome.warning += (outcome.warning.empty() ? "" : " ") + posting.warning;
   }

@@ -75,7 +75,7 @@ class Checkout {
 
  private:
   bool alreadyRecorded(const std::string& token) const;
-  void postToBook(const PosTransaction& sale, CheckoutOutcome& outcome);
+  void postToBook(const PosTransaction& sale, bool firstPosting, CheckoutOutcome& outcome);
 
   // When and under which number a sale is recorded.
   struct SaleStamp {

@@ -337,6 +337,51 @@ TEST_F(CheckoutTest, ASaleIsOneTransactionWithItsStockVouchersAndCustomer) {
   EXPECT_EQ(book.getVouchers().size(), 2 * vouchers);
 }
 
+// At a busy venue the sales and the book hold years of records: a new sale only adds to them.
+TEST_F(CheckoutTest, ANewSaleReadsNeitherTheEarlierSalesNorTheBook) {
+  env.local.supportListRows(true);
+  env.local.supportTransactions(true);
+  ASSERT_EQ(checkout.completeSale(cart()).event, CheckoutEvent::SaleRecorded);
+  // A row no one can open at the end of each list: a read of either would find it unreadable.
+  auto& rows = *env.local.listRows();
+  std::vector<int64_t> ids;
+  for (const char* list : {keys::kTransactions, "qv_acc_vouchers"}) {
+    ASSERT_TRUE(rows.insertRows(list, std::nullopt, {"not a stored value"}, ids).ok());
+  }
+  const auto salesBefore = rows.readRows(keys::kTransactions);
+  const auto vouchersBefore = rows.readRows("qv_acc_vouchers");
+  const int salesReads = env.local.rowReads(keys::kTransactions);
+  const int bookReads = env.local.rowReads("qv_acc_vouchers");
+
+  storage::RecordStore started(env.services());  // the program started again
+  PosStore pos(started);
+  accounting::AccountingStore books(started);
+  Checkout counter(pos, books);
+  EXPECT_EQ(pos.transactionCount(), 2u);
+  CartState next = counter.emptyCart();
+  next = addWithQuantity(next, pos.listJson(keys::kProducts)[0], "product", "1").cart;
+  next.customer = {"Asha", "9876501234", "", {}};
+  const CheckoutOutcome out = counter.completeSale(next);
+  ASSERT_EQ(out.event, CheckoutEvent::SaleRecorded) << out.reason;
+  EXPECT_TRUE(out.warning.empty()) << out.warning;
+  EXPECT_EQ(pos.transactionCount(), 3u);
+  EXPECT_EQ(env.local.rowReads(keys::kTransactions), salesReads);
+  EXPECT_EQ(env.local.rowReads("qv_acc_vouchers"), bookReads);
+
+  const auto salesAfter = rows.readRows(keys::kTransactions);
+  const auto vouchersAfter = rows.readRows("qv_acc_vouchers");
+  ASSERT_EQ(salesAfter.size(), salesBefore.size() + 1);
+  ASSERT_EQ(vouchersAfter.size(), vouchersBefore.size() + 2);  // the sale and its cost of goods
+  EXPECT_EQ(salesAfter.back().value, "not a stored value");
+  EXPECT_EQ(vouchersAfter.back().value, "not a stored value");
+  const auto decrypted = [&](const std::string& stored) {
+    return parse(started.decryptValue(stored).value_or("null"));
+  };
+  EXPECT_EQ(decrypted(salesAfter[0].value).at("invoice_number"), "20260115-INV-0002");
+  EXPECT_EQ(decrypted(vouchersAfter[0].value).at("source_ref"), boost::json::value(out.sale->id + ":cogs"));
+  EXPECT_EQ(decrypted(vouchersAfter[1].value).at("source_ref"), boost::json::value(out.sale->id));
+}
+
 // The sale and the removal of the booking it bills are stored together: if the booking cannot
 // be removed, the sale is refused and nothing of it stays (it would be billed twice).
 TEST_F(CheckoutTest, ABilledBookingThatCannotBeRemovedRefusesTheSale) {

@@ -228,10 +228,7 @@ std::vector<PosTransaction> PosStore::getTransactions() {
   return readAll<PosTransaction>(keys::kTransactions, transactionFromJson);
 }
 
-size_t PosStore::transactionCount() {
-  const auto stored = records_.readJson(keys::kTransactions);
-  return stored && stored->is_array() ? stored->get_array().size() : 0;
-}
+size_t PosStore::transactionCount() { return records_.countElements(keys::kTransactions); }
 
 PosTransaction PosStore::addTransaction(PosTransaction fields) {
   fields.id = newId();

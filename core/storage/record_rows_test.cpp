@@ -151,6 +151,74 @@ TEST_F(RecordRowsTest, AValuePutUnderTheKeyReplacesTheRows) {
   EXPECT_EQ(rows(kSales).size(), 1u);
   EXPECT_FALSE(env.local.getItem(kSales));
   EXPECT_EQ(freshRead(kSales), "[7]");
+
+  // A store that has not read the list yet counts or adds to that value, not to the rows.
+  ASSERT_TRUE(env.local.setItem(kSales, store.encryptValue("[8,9]")).ok());
+  EXPECT_EQ(RecordStore(env.services()).countElements(kSales), 2u);
+  ASSERT_TRUE(env.local.setItem(kSales, store.encryptValue("[8,9]")).ok());
+  RecordStore adding(env.services());
+  ASSERT_TRUE(adding.prependJson(kSales, {boost::json::value(10)}));
+  EXPECT_EQ(freshRead(kSales), "[10,8,9]");
+  EXPECT_FALSE(env.local.getItem(kSales));
+}
+
+TEST_F(RecordRowsTest, AnAdditionToAListNotReadLeavesItsRowsUnread) {
+  ASSERT_TRUE(store.writeRecord(kSales, "[1,2]"));
+  std::vector<int64_t> ids;
+  // A row no one can open: an addition that read the list would find it unreadable.
+  ASSERT_TRUE(env.local.listRows()->insertRows(kSales, std::nullopt, {"not a stored value"}, ids).ok());
+  const auto before = rows(kSales);
+  const int told = env.notifier.count;
+  RecordStore fresh(env.services());
+  EXPECT_EQ(fresh.countElements(kSales), 3u);
+  ASSERT_TRUE(fresh.prependJson(kSales, {boost::json::value(4), boost::json::value(3)}));
+  {
+    WriteBatch batch(fresh);
+    ASSERT_TRUE(fresh.prependJson(kSales, {boost::json::value(6)}));
+    ASSERT_TRUE(fresh.prependJson(kSales, {boost::json::value(5)}));
+    EXPECT_EQ(fresh.countElements(kSales), 7u);
+    ASSERT_TRUE(batch.commit().ok);
+  }
+  EXPECT_EQ(env.notifier.count, told + 2);  // each stored addition is a change
+  const auto after = rows(kSales);
+  ASSERT_EQ(after.size(), 7u);
+  const char* added[] = {"5", "6", "4", "3"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(decrypted(after[i].value), added[i]) << i;
+  for (size_t i = 0; i < before.size(); ++i) {  // the stored rows, untouched and behind them
+    EXPECT_EQ(after[4 + i].id, before[i].id);
+    EXPECT_EQ(after[4 + i].value, before[i].value);
+  }
+  EXPECT_EQ(fresh.countElements(kSales), 7u);
+}
+
+TEST_F(RecordRowsTest, AReadAfterAnAdditionToAListNotReadSeesTheWholeList) {
+  ASSERT_TRUE(store.writeRecord(kSales, "[1,2]"));
+  const auto before = rows(kSales);
+  RecordStore fresh(env.services());
+  {
+    WriteBatch batch(fresh);
+    ASSERT_TRUE(fresh.prependJson(kSales, {boost::json::value(3)}));
+    EXPECT_EQ(fresh.readRecord(kSales), "[3,1,2]");
+    ASSERT_TRUE(fresh.prependJson(kSales, {boost::json::value(4)}));  // the list is at hand now
+    EXPECT_EQ(boost::json::serialize(*fresh.readJson(kSales)), "[4,3,1,2]");
+    ASSERT_TRUE(batch.commit().ok);
+  }
+  EXPECT_EQ(freshRead(kSales), "[4,3,1,2]");
+  const auto after = rows(kSales);
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[2].id, before[0].id);
+  EXPECT_EQ(after[3].id, before[1].id);
+
+  // A list with no rows yet, and an addition dropped with its operation.
+  ASSERT_TRUE(RecordStore(env.services()).prependJson("qv_acc_vouchers", {boost::json::value(9)}));
+  EXPECT_EQ(freshRead("qv_acc_vouchers"), "[9]");
+  {
+    RecordStore dropping(env.services());
+    WriteBatch batch(dropping);
+    ASSERT_TRUE(dropping.prependJson(kSales, {boost::json::value(5)}));
+  }
+  EXPECT_EQ(freshRead(kSales), "[4,3,1,2]");
+  EXPECT_EQ(rows(kSales).size(), 4u);
 }
 
 TEST_F(RecordRowsTest, ReadsAndChangesFollowAnotherWriter) {

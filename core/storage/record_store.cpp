@@ -87,10 +87,15 @@ void RecordStore::setCacheEnabled(bool enabled) {
 }
 
 std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
-  if (const Pending* pending = pendingFor(key)) {
+  if (Pending* pending = pendingFor(key)) {
     if (pending->removal) return std::nullopt;
+    if (pending->frontOnly) readFrontIn(key, *pending);
     return Decrypted{pending->text, pending->parsed};
   }
+  return loadStored(key);
+}
+
+std::optional<RecordStore::Decrypted> RecordStore::loadStored(std::string_view key) {
   const auto candidates = passphraseCandidates(services_.local);
   std::string signature = joinCandidates(candidates);
   const auto hit = cacheEnabled_ ? cache_.find(std::string(key)) : cache_.end();
@@ -158,6 +163,65 @@ std::optional<RecordStore::Decrypted> RecordStore::load(std::string_view key) {
 
 platform::ListRows* RecordStore::rowsFor(std::string_view key) {
   return isGrowingList(key) ? services_.local.listRows() : nullptr;
+}
+
+bool RecordStore::unreadRows(std::string_view key) {
+  if (!rowsFor(key) || pendingFor(key)) return false;
+  if (const auto hit = cache_.find(std::string(key)); hit != cache_.end() && hit->second.value.parsed) {
+    if (const auto stamp = services_.local.changeStamp(key); stamp && stamp == hit->second.stamp) return false;
+  }
+  return !services_.local.readInto(key, stored_) || stored_.empty();
+}
+
+void RecordStore::readFrontIn(std::string_view key, Pending& pending) {
+  std::optional<Decrypted> stored = loadStored(key);
+  boost::json::value list;
+  if (stored && stored->parsed) {
+    list = handOver(key, std::move(stored->parsed));
+  } else if (stored && stored->text) {
+    boost::system::error_code ec;
+    list = parseRecord(*stored->text, ec);
+    if (ec) list = nullptr;
+  }
+  // Rows that cannot be read stay as they are behind the additions, which are all a reader
+  // sees of the list meanwhile (as a reader after the commit would see nothing of them).
+  if (!list.is_array()) return;
+  boost::json::array whole(pending.parsed->as_array());
+  auto& rest = list.get_array();
+  whole.insert(whole.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+  pending.parsed = std::make_shared<boost::json::value>(std::move(whole));
+  pending.text.reset();
+  pending.frontOnly = false;  // `prepended` still counts the additions
+}
+
+bool RecordStore::writeFront(std::string_view key, const boost::json::array& items) {
+  platform::ListRows* rows = rowsFor(key);
+  const std::string passphrase = passphraseCandidates(services_.local).front();
+  std::vector<std::string> values;
+  values.reserve(items.size());
+  std::string text;
+  for (const auto& item : items) {
+    text.clear();
+    platform::appendJsonText(text, item);
+    values.emplace_back();
+    cipher_.encrypt(passphrase, text, values.back());
+  }
+  std::vector<int64_t> ids;
+  const auto attempt = [&] { return rows->insertRows(key, platform::ListRows::kFront, values, ids); };
+  const SetResult result = attempt();
+  const bool stored = result.ok() || afterFailedStore(key, profileFor(key), false, result, attempt);
+  cache_.erase(std::string(key));  // the list was not read: the next reader reads it whole
+  if (stored) services_.notifier.recordChanged();
+  return stored;
+}
+
+size_t RecordStore::countElements(std::string_view key) {
+  if (const Pending* pending = pendingFor(key); pending && pending->frontOnly) {
+    return pending->parsed->as_array().size() + rowsFor(key)->countRows(key);
+  }
+  if (unreadRows(key)) return rowsFor(key)->countRows(key);
+  const auto parsed = readJson(key);
+  return parsed && parsed->is_array() ? parsed->get_array().size() : 0;
 }
 
 std::optional<RecordStore::Decrypted> RecordStore::loadRows(
@@ -383,6 +447,24 @@ boost::json::value RecordStore::handOver(std::string_view key,
 }
 
 bool RecordStore::prependJson(std::string_view key, std::vector<boost::json::value> items) {
+  // A list kept as rows that is not at hand is not read for an addition (at 100,000 sales
+  // that read is most of a start): the items go in front of its rows as they stand.
+  if (Pending* pending = pendingFor(key); pending && pending->frontOnly) {
+    boost::json::array front(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    const auto& earlier = pending->parsed->as_array();
+    front.insert(front.end(), earlier.begin(), earlier.end());
+    pending->prepended = front.size();
+    pending->parsed = std::make_shared<boost::json::value>(std::move(front));
+    return true;
+  }
+  if (unreadRows(key)) {
+    boost::json::array front(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    if (batchDepth_ == 0) return writeFront(key, front);
+    const size_t count = front.size();
+    pending_.push_back({std::string(key), nullptr, std::make_shared<boost::json::value>(std::move(front)),
+                        count, false, /*frontOnly=*/true});
+    return true;
+  }
   auto value = load(key);
   // Text is extended in place only when it is known to parse (its parse is at hand, kept in
   // step by every change, so only the first addition after a start parses): a damaged list
@@ -476,6 +558,7 @@ bool RecordStore::write(std::string_view key, SharedText recordText,
       pending->parsed = std::move(parsed);
       pending->prepended = prepended;
       pending->removal = false;
+      pending->frontOnly = false;
     } else {
       pending_.push_back({std::string(key), std::move(recordText), std::move(parsed), prepended});
     }
@@ -521,27 +604,7 @@ bool RecordStore::encryptAndStore(std::string_view key, SharedText recordText,
                 : services_.local.setItem(key, stored_);
   };
   const platform::SetResult result = attempt();
-  bool stored = result.ok();
-  if (!stored && !quiet) {
-    const bool full = result.status == SetStatus::QuotaExceeded;
-    switch (profile) {
-      case AccessProfile::Reclaiming:
-        if (full) {
-          stored = recoverSpace(key, attempt);
-        } else {
-          services_.log.write(LogLevel::Error, "[storage] setItem failed: " + result.error);
-        }
-        break;
-      case AccessProfile::Dropping:
-        services_.log.write(LogLevel::Error,
-                            full ? "[accounting-storage] localStorage quota exceeded writing " +
-                                       std::string(key)
-                                 : "[accounting-storage] setItem failed: " + result.error);
-        break;
-      case AccessProfile::Strict:
-        throw StorageWriteError(result.status, result.error);
-    }
-  }
+  const bool stored = result.ok() || afterFailedStore(key, profile, quiet, result, attempt);
   if (stored && cacheEnabled_) {
     // The value is stored: a stamp the storage cannot answer now only costs a compare later.
     std::optional<uint64_t> stamp;
@@ -555,6 +618,28 @@ bool RecordStore::encryptAndStore(std::string_view key, SharedText recordText,
     cache_.erase(std::string(key));  // rows it knew of may have changed
   }
   return stored;
+}
+
+bool RecordStore::afterFailedStore(std::string_view key, AccessProfile profile, bool quiet,
+                                   const SetResult& result,
+                                   const std::function<SetResult()>& attempt) {
+  if (quiet) return false;
+  const bool full = result.status == SetStatus::QuotaExceeded;
+  switch (profile) {
+    case AccessProfile::Reclaiming:
+      if (full) return recoverSpace(key, attempt);
+      services_.log.write(LogLevel::Error, "[storage] setItem failed: " + result.error);
+      return false;
+    case AccessProfile::Dropping:
+      services_.log.write(LogLevel::Error,
+                          full ? "[accounting-storage] localStorage quota exceeded writing " +
+                                     std::string(key)
+                               : "[accounting-storage] setItem failed: " + result.error);
+      return false;
+    case AccessProfile::Strict:
+      throw StorageWriteError(result.status, result.error);
+  }
+  return false;
 }
 
 bool RecordStore::recoverSpace(std::string_view key,
@@ -587,6 +672,7 @@ void RecordStore::removeRecord(std::string_view key) {
       pending->parsed.reset();
       pending->prepended.reset();
       pending->removal = true;
+      pending->frontOnly = false;
     } else {
       pending_.push_back({std::string(key), nullptr, nullptr, std::nullopt, true});
     }
@@ -694,7 +780,9 @@ BatchResult RecordStore::writeAllOrNothing(std::vector<Pending>& pending) {
       if (!grouped && i + 1 < pending.size()) undo.push_back({p.key, storedNow(p.key)});
       attempted = i + 1;
       bool written = true;
-      if (!p.removal) {
+      if (p.frontOnly) {
+        written = writeFront(p.key, p.parsed->as_array());
+      } else if (!p.removal) {
         written = writeNow(p.key, std::move(p.text), std::move(p.parsed), p.prepended);
       } else {
         // A removal that did not happen (a billed booking left standing) fails the batch too.

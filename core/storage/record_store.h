@@ -90,7 +90,12 @@ class RecordStore {
   // Puts `items` (in order) in front of the list stored under `key`; a stored value that is
   // no readable list counts as an empty list. Stored text known to parse is extended as it
   // stands rather than the whole list written out again (it is still encrypted whole).
+  // A list kept as rows that has not been read (or has changed since) is not read for this:
+  // the items become rows in front of the stored ones.
   [[nodiscard]] bool prependJson(std::string_view key, std::vector<boost::json::value> items);
+  // How many elements the list under `key` holds (0 when absent, unreadable or no list). A
+  // list kept as rows and not read yet is counted by the storage without reading it.
+  size_t countElements(std::string_view key);
 
   // Empty text with memory to spare, for building a record text that is then written.
   std::string takeTextBuffer();
@@ -145,6 +150,9 @@ class RecordStore {
     // nothing when the change is not only that.
     std::optional<size_t> prepended;
     bool removal = false;
+    // A list kept as rows, not read: `parsed` holds only the elements that go in front of
+    // its stored rows.
+    bool frontOnly = false;
   };
 
   // Parses `value` (read under `key`) unless its parse is at hand, and keeps the parse with
@@ -152,8 +160,23 @@ class RecordStore {
   bool parseAndKeep(std::string_view key, Decrypted& value);
   // The value's text, written out from its parse (and kept) when it has none yet.
   std::shared_ptr<const std::string> textOf(std::string_view key, Decrypted& value);
-  // Reads and decrypts, upgrading legacy plain values; nothing when unreadable.
+  // Reads and decrypts, upgrading legacy plain values; nothing when unreadable. A pending
+  // change wins over what is stored.
   std::optional<Decrypted> load(std::string_view key);
+  std::optional<Decrypted> loadStored(std::string_view key);
+  // Whether the list under `key` is kept as rows, unread: nothing pending for it, no parse
+  // of it at hand, and no value under the key (which would be moved to rows on reading).
+  bool unreadRows(std::string_view key);
+  // A pending addition in front of unread rows becomes the whole list with the additions.
+  void readFrontIn(std::string_view key, Pending& pending);
+  // Writes `items` as rows in front of the list's stored rows, unread.
+  bool writeFront(std::string_view key, const boost::json::array& items);
+  // What a failed attempt to store `key` leads to by its profile: space recovered and tried
+  // again (reclaiming), logged (dropping), or StorageWriteError (strict). Answers whether it
+  // was stored in the end.
+  bool afterFailedStore(std::string_view key, AccessProfile profile, bool quiet,
+                        const platform::SetResult& result,
+                        const std::function<platform::SetResult()>& attempt);
   bool write(std::string_view key, SharedText recordText,
              std::shared_ptr<const boost::json::value> parsed,
              std::optional<size_t> prepended = std::nullopt);

@@ -322,8 +322,17 @@ JSCValue* readRows(JSCValue* list, gpointer) {
   });
 }
 
+// countRows(list) -> how many rows the list has.
+JSCValue* countRows(JSCValue* list, gpointer) {
+  JSCContext* context = currentContext();
+  return reading(context, [&] {
+    return jsc_value_new_number(context, static_cast<double>(store->countRows(jscText(list))));
+  });
+}
+
 // insertRows(list, before, values) -> the new rows' ids, comma-separated: `values` one per
-// line, put before the row `before` (at the end when it is no number). Throws like setItem.
+// line, put before the row `before` (at the end when it is no number, in front of the first
+// row for 0). Throws like setItem.
 // The pieces of `text` between `separator`s (none for an empty text).
 std::vector<std::string> pieces(const std::string& text, char separator) {
   std::vector<std::string> out;
@@ -525,6 +534,7 @@ void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* fr
       // Only where the data file is written here: it is what turns rows back into the one
       // value per key the file holds.
       defineFunction(context, storage, "readRows", G_CALLBACK(readRows), JSC_TYPE_VALUE, 1);
+      defineFunction(context, storage, "countRows", G_CALLBACK(countRows), JSC_TYPE_VALUE, 1);
       defineFunction(context, storage, "insertRows", G_CALLBACK(insertRows), JSC_TYPE_VALUE, 3);
       defineFunction(context, storage, "removeRows", G_CALLBACK(removeRows), G_TYPE_NONE, 2);
     }

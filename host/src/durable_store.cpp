@@ -325,6 +325,14 @@ std::vector<DurableStore::Row> DurableStore::rows(std::string_view list) const {
   return out;
 }
 
+std::size_t DurableStore::countRows(std::string_view list) const {
+  if (!db_) readFailed(SQLITE_CANTOPEN);
+  Statement count(db_, "SELECT COUNT(*) FROM list_rows WHERE list = ?1");
+  count.bind(1, list);
+  if (const int code = count.step(); code != SQLITE_ROW) readFailed(code);
+  return static_cast<std::size_t>(count.integer(0));
+}
+
 std::vector<std::string> DurableStore::lists() const {
   if (!db_) readFailed(SQLITE_CANTOPEN);
   std::vector<std::string> out;
@@ -360,7 +368,11 @@ DurableStore::SetResult DurableStore::insertRows(std::string_view list,
     const auto bounds = [&](std::optional<std::int64_t>& low, std::optional<std::int64_t>& high) -> int {
       low.reset();
       high.reset();
-      if (before) {
+      if (before == kFrontRow) {
+        Statement first(db_, "SELECT MIN(pos) FROM list_rows WHERE list = ?1");
+        if (const int code = first.bind(1, list).step(); code != SQLITE_ROW) return code;
+        if (!first.null(0)) high = first.integer(0);
+      } else if (before) {
         Statement at(db_, "SELECT pos FROM list_rows WHERE id = ?1 AND list = ?2");
         if (const int code = at.bind(1, *before).bind(2, list).step(); code != SQLITE_ROW) {
           return code == SQLITE_DONE ? SQLITE_NOTFOUND : code;

@@ -74,9 +74,12 @@ class DurableStore {
     std::string value;
   };
   std::vector<Row> rows(std::string_view list) const;  // in order; throws ReadError
+  std::size_t countRows(std::string_view list) const;  // throws ReadError
   std::vector<std::string> lists() const;              // the lists that have rows
-  // Puts `values`, in order, before the row `before` (at the end when nothing); their ids go
-  // to `ids`.
+  // Row ids start at 1: before kFrontRow puts rows in front of the first row.
+  static constexpr std::int64_t kFrontRow = 0;
+  // Puts `values`, in order, before the row `before` (at the end when nothing, in front for
+  // kFrontRow); their ids go to `ids`.
   SetResult insertRows(std::string_view list, std::optional<std::int64_t> before,
                        const std::vector<std::string>& values, std::vector<std::int64_t>& ids);
   SetResult removeRows(std::string_view list, const std::vector<std::int64_t>& ids);

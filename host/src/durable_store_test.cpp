@@ -154,6 +154,15 @@ TEST(DurableStore, ListRowsKeepTheirOrderWhereverTheyAreInserted) {
     ASSERT_TRUE(store.insertRows("qv_list", more[0], {"d"}, more).ok());         // in between
     ASSERT_TRUE(store.insertRows("qv_other", std::nullopt, {"x"}, more).ok());
     EXPECT_EQ(rowValues(store, "qv_list"), (Values{"a", "b", "c", "d", "e"}));
+    std::vector<std::int64_t> front;
+    ASSERT_TRUE(store.insertRows("qv_list", DurableStore::kFrontRow, {"0", "1"}, front).ok());
+    ASSERT_TRUE(store.insertRows("qv_new", DurableStore::kFrontRow, {"y"}, more).ok());
+    EXPECT_EQ(rowValues(store, "qv_list"), (Values{"0", "1", "a", "b", "c", "d", "e"}));
+    EXPECT_EQ(store.countRows("qv_list"), 7u);
+    EXPECT_EQ(rowValues(store, "qv_new"), (Values{"y"}));
+    ASSERT_TRUE(store.clearRows("qv_new").ok());
+    ASSERT_TRUE(store.removeRows("qv_list", front).ok());
+    EXPECT_EQ(store.countRows("qv_new"), 0u);
     // Forty rows squeezed in one after another between the same two: the list is spaced
     // out again when there is no room left, and keeps its order.
     std::int64_t next = ids[1];  // "c"

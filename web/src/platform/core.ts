@@ -112,7 +112,16 @@ function corePlatform() {
     /** 1 when the engine keeps lists as rows (readRows and the others below), else 0. */
     hasRows(area: number): number {
       const e = engine(area);
-      return e.readRows && e.insertRows && e.removeRows ? 1 : 0;
+      return e.readRows && e.countRows && e.insertRows && e.removeRows ? 1 : 0;
+    },
+    /** How many rows the list has; -2 failed. */
+    countRows(area: number, list: string): number {
+      try {
+        return engine(area).countRows!(list);
+      } catch (error) {
+        platform.lastError = errorText(error);
+        return -2;
+      }
     },
     /** Starts a read of the list's rows as text ("id\tvalue" lines): its length, -2 failed. */
     fetchRows(area: number, list: string): number {

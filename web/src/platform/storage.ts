@@ -25,9 +25,10 @@
 // and optionally, for an engine that keeps the growing lists as rows (one stored element each),
 // so that a change of a long list writes only the rows it changes:
 //   readRows(list)     -> the list's rows in order as text, one line "id<TAB>value" per row
+//   countRows(list)    -> how many rows the list has, without reading them
 //   insertRows(list, before, values) -> the new rows' ids, comma-separated; `values` holds one
-//                         value per line, put before the row `before` (at the end when null);
-//                         throws like setItem
+//                         value per line, put before the row `before` (at the end when null,
+//                         in front of the first row for 0); throws like setItem
 //   removeRows(list, ids)   removes the rows of the comma-separated ids, every row of the
 //                           list when `ids` is empty
 // and optionally, so that the writes of one operation survive a crash together or not at all:
@@ -46,6 +47,7 @@ export interface SyncKeyValueEngine {
   changeStamp?(key: string): number;
   saveMirror?(keys: string[], passphrases?: string[]): void;
   readRows?(list: string): string;
+  countRows?(list: string): number;
   insertRows?(list: string, before: number | null, values: string): string;
   removeRows?(list: string, ids: string): void;
   beginTransaction?(): boolean;
