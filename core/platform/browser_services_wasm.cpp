@@ -78,9 +78,13 @@ EM_JS(int, qv_kv_fetch_keys, (int area), {
 EM_JS(int, qv_kv_has_rows, (int area), { return Module.qvPlatform.hasRows(area); });
 
 // Starts a read of the list's rows as one text, a line "id<TAB>value" per row in order: its
-// length in UTF-16 units, or -2 when the engine failed.
-EM_JS(int, qv_kv_fetch_rows, (int area, const char* list, int listLength), {
-  return Module.qvPlatform.fetchRows(area, UTF8ToString(list, listLength));
+// length (bytes, or UTF-16 units of a text), or -2 when the engine failed. With passphrases
+// (a JSON array, or empty for none) the engine opens the rows it can, each then a line
+// "id<TAB><TAB>text".
+EM_JS(int, qv_kv_fetch_rows, (int area, const char* list, int listLength, const char* passphrases,
+                              int passphrasesLength), {
+  return Module.qvPlatform.fetchRows(area, UTF8ToString(list, listLength),
+                                     UTF8ToString(passphrases, passphrasesLength));
 });
 
 // How many rows the list has, or -2 when the engine failed.
@@ -263,8 +267,18 @@ class BrowserStorage final : public KeyValueStorage, private ListRows {
   }
 
  private:
-  std::vector<Row> readRows(std::string_view list) const override {
-    const int units = qv_kv_fetch_rows(area_, list.data(), static_cast<int>(list.size()));
+  std::vector<Row> readRows(std::string_view list) const override { return fetchRows(list, ""); }
+
+  std::vector<Row> readOpenedRows(std::string_view list,
+                                  const std::vector<std::string>& passphrases) const override {
+    boost::json::array names;
+    for (const auto& passphrase : passphrases) names.emplace_back(passphrase);
+    return fetchRows(list, boost::json::serialize(names));
+  }
+
+  std::vector<Row> fetchRows(std::string_view list, const std::string& passphrases) const {
+    const int units = qv_kv_fetch_rows(area_, list.data(), static_cast<int>(list.size()),
+                                       passphrases.data(), static_cast<int>(passphrases.size()));
     if (units == kReadFailed) throwReadError();
     std::string text;
     if (!takeFetched(units, text)) throwReadError();
@@ -274,7 +288,9 @@ class BrowserStorage final : public KeyValueStorage, private ListRows {
       if (end == std::string::npos) end = text.size();
       const size_t tab = text.find('\t', at);
       if (tab == std::string::npos || tab > end) break;
-      rows.push_back({std::stoll(text.substr(at, tab - at)), text.substr(tab + 1, end - tab - 1)});
+      const bool opened = tab + 1 < end && text[tab + 1] == '\t';
+      const size_t value = tab + (opened ? 2 : 1);
+      rows.push_back({std::stoll(text.substr(at, tab - at)), text.substr(value, end - value), opened});
       at = end + 1;
     }
     return rows;

@@ -47,11 +47,20 @@ class ListRows {
   struct Row {
     int64_t id = 0;
     std::string value;
+    bool opened = false;  // `value` is the element's text, opened by the storage
   };
   // Row ids are never 0: `insertRows` before kFront puts rows in front of every row.
   static constexpr int64_t kFront = 0;
   // The list's rows in order, none when it has no rows; throws StorageReadError.
   virtual std::vector<Row> readRows(std::string_view list) const = 0;
+  // The same, with the rows the storage can open with one of `passphrases` opened: a storage
+  // beside native crypto opens thousands of rows far faster than the page can, one by one.
+  // Rows it cannot open stay sealed.
+  virtual std::vector<Row> readOpenedRows(std::string_view list,
+                                          const std::vector<std::string>& passphrases) const {
+    (void)passphrases;
+    return readRows(list);
+  }
   // How many rows the list has, without reading them; throws StorageReadError.
   virtual size_t countRows(std::string_view list) const = 0;
   // Puts `values`, in order, before the row `before` (at the end when nothing, in front of

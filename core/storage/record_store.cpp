@@ -227,7 +227,7 @@ size_t RecordStore::countElements(std::string_view key) {
 std::optional<RecordStore::Decrypted> RecordStore::loadRows(
     platform::ListRows& rows, std::string_view key, const std::vector<std::string>& candidates,
     std::string signature, std::optional<uint64_t> stamp) {
-  const std::vector<platform::ListRows::Row> found = rows.readRows(key);
+  const std::vector<platform::ListRows::Row> found = rows.readOpenedRows(key, candidates);
   if (found.empty()) return std::nullopt;
   std::string text = takeTextBuffer();
   text.push_back('[');
@@ -236,7 +236,9 @@ std::optional<RecordStore::Decrypted> RecordStore::loadRows(
   std::string element;
   for (const auto& row : found) {
     // Like a whole value that cannot be decrypted, the list reads as unreadable.
-    if (!cipher_.decrypt(row.value, candidates, element)) {
+    if (row.opened) {
+      element = row.value;
+    } else if (!cipher_.decrypt(row.value, candidates, element)) {
       services_.log.write(LogLevel::Warn, "[storage] a row of " + std::string(key) +
                                               " could not be decrypted; the list is unreadable");
       return std::nullopt;

@@ -35,6 +35,7 @@
 #include "jsc_text.h"
 #include "mirror_file.h"
 #include "page_crypto.h"
+#include "stored_value.h"
 
 namespace {
 
@@ -304,17 +305,35 @@ void saveMirror(JSCValue* keys, JSCValue* passphrases, gpointer) {
 
 // ---- A list's rows (see DurableStore::rows): the core keeps its long lists this way ----
 
-// readRows(list) -> the rows in order as one text, a line "id<TAB>value" each.
-JSCValue* readRows(JSCValue* list, gpointer) {
+// The rows of `list` in order as one text, a line "id<TAB>value" each; a row one of
+// `passphrases` opens is "id<TAB><TAB>text" instead. OpenSSL opens a year's sales here in a
+// fraction of the time the page takes, row by row.
+std::string rowsText(JSCValue* list, JSCValue* passphrases) {
+  const std::vector<std::string> openWith = stringsOf(passphrases).value_or(std::vector<std::string>());
+  std::string text;
+  for (const auto& row : store->rows(jscText(list))) qv::host::appendRowLine(text, row.id, row.value, openWith);
+  return text;
+}
+
+// readRowsBytes(list, passphrases?) -> the same text as UTF-8 in a Uint8Array: a year's sales
+// cross to the core's memory as bytes, not as a JavaScript string (twice the size) encoded
+// back to UTF-8. (An array over this process's own memory would be one copy fewer, but
+// JavaScriptCore refuses memory outside its cage.)
+JSCValue* readRowsBytes(JSCValue* list, JSCValue* passphrases, gpointer) {
   JSCContext* context = currentContext();
   return reading(context, [&] {
-    std::string text;
-    for (const auto& row : store->rows(jscText(list))) {
-      text += std::to_string(row.id);
-      text.push_back('\t');
-      text += row.value;
-      text.push_back('\n');
-    }
+    const std::string text = rowsText(list, passphrases);
+    JSCValue* out = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, text.size());
+    std::memcpy(jsc_value_typed_array_get_data(out, nullptr), text.data(), text.size());
+    return out;
+  });
+}
+
+// readRows(list, passphrases?) -> the same text as a string.
+JSCValue* readRows(JSCValue* list, JSCValue* passphrases, gpointer) {
+  JSCContext* context = currentContext();
+  return reading(context, [&] {
+    const std::string text = rowsText(list, passphrases);
     GBytes* bytes = g_bytes_new_static(text.data(), text.size());  // JavaScript copies it
     JSCValue* result = jsc_value_new_string_from_bytes(context, bytes);
     g_bytes_unref(bytes);
@@ -533,7 +552,8 @@ void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* fr
       defineFunction(context, storage, "saveMirror", G_CALLBACK(saveMirror), G_TYPE_NONE, 2);
       // Only where the data file is written here: it is what turns rows back into the one
       // value per key the file holds.
-      defineFunction(context, storage, "readRows", G_CALLBACK(readRows), JSC_TYPE_VALUE, 1);
+      defineFunction(context, storage, "readRows", G_CALLBACK(readRows), JSC_TYPE_VALUE, 2);
+      defineFunction(context, storage, "readRowsBytes", G_CALLBACK(readRowsBytes), JSC_TYPE_VALUE, 2);
       defineFunction(context, storage, "countRows", G_CALLBACK(countRows), JSC_TYPE_VALUE, 1);
       defineFunction(context, storage, "insertRows", G_CALLBACK(insertRows), JSC_TYPE_VALUE, 3);
       defineFunction(context, storage, "removeRows", G_CALLBACK(removeRows), G_TYPE_NONE, 2);

@@ -1,5 +1,7 @@
 #include "stored_value.h"
 
+#include <glib.h>
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -103,6 +105,22 @@ std::string sealStoredValue(std::string_view text, std::string_view passphrase) 
   bytes.append(reinterpret_cast<const char*>(salt), kSaltSize);
   bytes.append(*run(true, derive(passphrase, salt), plain));
   return toBase64(bytes);
+}
+
+void appendRowLine(std::string& out, std::int64_t id, std::string_view value,
+                   const std::vector<std::string>& passphrases) {
+  out += std::to_string(id);
+  out.push_back('\t');
+  std::optional<std::string> text;
+  if (!passphrases.empty()) text = openStoredValue(value, passphrases);
+  if (text && text->find('\n') == std::string::npos &&
+      g_utf8_validate_len(text->data(), text->size(), nullptr)) {
+    out.push_back('\t');
+    out += *text;
+  } else {
+    out += value;
+  }
+  out.push_back('\n');
 }
 
 }  // namespace qv::host

@@ -4,6 +4,7 @@
 // `openssl enc -d -aes-256-cbc -md md5 -a -A` opens it. The web process needs it to write a
 // list kept as rows into the data file as the one value the file has always held.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,5 +19,11 @@ std::optional<std::string> openStoredValue(std::string_view stored,
 
 // `text` sealed under `passphrase` with a fresh salt.
 std::string sealStoredValue(std::string_view text, std::string_view passphrase);
+
+// A list's row as the page reads it, appended to `out`: "id<TAB><TAB>text<LF>" when it opens
+// with one of `passphrases` to valid UTF-8 without a line break (the page splits lines at
+// them), else "id<TAB>value<LF>" for the page to open itself.
+void appendRowLine(std::string& out, std::int64_t id, std::string_view value,
+                   const std::vector<std::string>& passphrases);
 
 }  // namespace qv::host

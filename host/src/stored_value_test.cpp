@@ -26,5 +26,27 @@ TEST(StoredValue, OpensWhatOpensslSealsAndTheOtherWayRound) {
   EXPECT_NE(sealStoredValue("same", "p"), sealStoredValue("same", "p"));  // fresh salt
 }
 
+TEST(StoredValue, ARowIsOpenedForThePageOnlyWhenItsTextIsOneLineOfUtf8) {
+  const struct {
+    const char* name;
+    std::string value;
+    std::vector<std::string> passphrases;
+    std::string line;
+  } cases[] = {
+      {"opened", kFromOpenssl, {"wrong", "secret"}, "7\t\t[{\"id\":\"a\"}]\n"},
+      {"no passphrase fits", kFromOpenssl, {"wrong"}, std::string("7\t") + kFromOpenssl + "\n"},
+      {"no passphrases given", kFromOpenssl, {}, std::string("7\t") + kFromOpenssl + "\n"},
+      {"no stored value", "not a stored value", {"secret"}, "7\tnot a stored value\n"},
+      {"a line break", sealStoredValue("[1,\n2]", "p"), {"p"}, ""},
+      {"no UTF-8", sealStoredValue("\"\xff\"", "p"), {"p"}, ""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "before\n";
+    appendRowLine(out, 7, c.value, c.passphrases);
+    // Left sealed: the page opens it (or finds it unreadable) as it would any row.
+    EXPECT_EQ(out, "before\n" + (c.line.empty() ? "7\t" + c.value + "\n" : c.line)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace qv::host

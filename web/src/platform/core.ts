@@ -33,8 +33,8 @@ function corePlatform() {
     storage: engine,
     encoder: new TextEncoder(),
     decoder: new TextDecoder(),
-    /** What the core takes next with `take`: a text, or a value the engine copies itself. */
-    fetched: null as string | { engine: SyncKeyValueEngine; key: string } | null,
+    /** What the core takes next with `take`: a text, UTF-8 bytes, or a value the engine copies itself. */
+    fetched: null as string | Uint8Array | { engine: SyncKeyValueEngine; key: string } | null,
     lastError: '',
     /**
      * Starts a read: the value's length (bytes, or UTF-16 units of a text), -1 when absent,
@@ -74,6 +74,12 @@ function corePlatform() {
         if (result.read !== value.length) return -1;
         platform.fetched = null;
         return result.written;
+      }
+      if (value instanceof Uint8Array) {
+        if (value.length > out.length) return -1;
+        out.set(value);
+        platform.fetched = null;
+        return value.length;
       }
       let length: number | null;
       try {
@@ -123,10 +129,20 @@ function corePlatform() {
         return -2;
       }
     },
-    /** Starts a read of the list's rows as text ("id\tvalue" lines): its length, -2 failed. */
-    fetchRows(area: number, list: string): number {
+    /**
+     * Starts a read of the list's rows as text ("id\tvalue" lines; "id\t\ttext" for a row the
+     * engine opened with one of the passphrases, a JSON array or ""): its length (in bytes
+     * when the engine gives UTF-8), -2 failed.
+     */
+    fetchRows(area: number, list: string, passphrases: string): number {
       try {
-        return platform.fetchText(engine(area).readRows!(list));
+        const e = engine(area);
+        const openWith = passphrases ? JSON.parse(passphrases) : undefined;
+        if (e.readRowsBytes) {
+          platform.fetched = e.readRowsBytes(list, openWith);
+          return platform.fetched.length;
+        }
+        return platform.fetchText(e.readRows!(list, openWith));
       } catch (error) {
         platform.fetched = null;
         platform.lastError = errorText(error);

@@ -24,7 +24,10 @@
 //                      as stored then (the page saves nothing itself)
 // and optionally, for an engine that keeps the growing lists as rows (one stored element each),
 // so that a change of a long list writes only the rows it changes:
-//   readRows(list)     -> the list's rows in order as text, one line "id<TAB>value" per row
+//   readRows(list, passphrases?) -> the list's rows in order as text, one line "id<TAB>value"
+//                         per row; given passphrases, a row the engine opens with one of them
+//                         is a line "id<TAB><TAB>text" (its record text) instead
+//   readRowsBytes(list, passphrases?) -> the same text as UTF-8 bytes (optional)
 //   countRows(list)    -> how many rows the list has, without reading them
 //   insertRows(list, before, values) -> the new rows' ids, comma-separated; `values` holds one
 //                         value per line, put before the row `before` (at the end when null,
@@ -46,7 +49,8 @@ export interface SyncKeyValueEngine {
   setItemBytes?(key: string, utf8: Uint8Array): void;
   changeStamp?(key: string): number;
   saveMirror?(keys: string[], passphrases?: string[]): void;
-  readRows?(list: string): string;
+  readRows?(list: string, passphrases?: string[]): string;
+  readRowsBytes?(list: string, passphrases?: string[]): Uint8Array;
   countRows?(list: string): number;
   insertRows?(list: string, before: number | null, values: string): string;
   removeRows?(list: string, ids: string): void;
