@@ -64,6 +64,9 @@ constexpr int kLogCeilingBytes = 128 << 20;
 // fsync over blocks already there is cheaper), up to this much.
 constexpr const char* kLogKept = "PRAGMA journal_size_limit=67108864;";
 
+// How long a write waits for another connection's (a second program's) write to end.
+constexpr int kBusyTimeoutMs = 5000;
+
 // Reads of the lists a sale rewrites come from memory rather than the file.
 constexpr const char* kPageCache = "PRAGMA cache_size=-32768;";  // KiB
 
@@ -79,8 +82,9 @@ DurableStore::DurableStore(const std::string& path, std::uint64_t quotaBytes) : 
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK ||
       !exec(db_, kNewDatabasePageSize) || !exec(db_, kPageCache) || !exec(db_, kLogKept) ||
-      !exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA busy_timeout=5000;"
-                 "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+      !exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;") ||
+      sqlite3_busy_timeout(db_, kBusyTimeoutMs) != SQLITE_OK ||
+      !exec(db_, "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
                  "CREATE TABLE IF NOT EXISTS markers(name TEXT PRIMARY KEY NOT NULL);"
                  "CREATE TABLE IF NOT EXISTS list_rows(id INTEGER PRIMARY KEY, list TEXT NOT NULL,"
                  " pos INTEGER NOT NULL, value TEXT NOT NULL);"
@@ -300,8 +304,13 @@ void DurableStore::rollback() {
 }
 
 void DurableStore::checkpoint() {
-  if (inTransaction_) return;  // the log is still being written
-  if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  if (inTransaction_ || !db_) return;  // the log is still being written
+  // Without waiting for readers: the data file's writer reads for a second or more at a busy
+  // venue, and the page's thread would stand still meanwhile. What a reader still holds is
+  // copied at the next pause.
+  sqlite3_busy_timeout(db_, 0);
+  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
 std::vector<std::string> DurableStore::keys() const {

@@ -2,7 +2,8 @@
 import { render } from 'preact';
 import * as bridge from '../platform/bridge';
 import { App } from './App';
-import { leaveEntryPath } from './router';
+import { leaveEntryPath, normalisePath } from './router';
+import { ROUTES } from './routes';
 import './styles.css';
 
 declare global {
@@ -27,5 +28,9 @@ function requestWebFonts(): void {
 leaveEntryPath();
 window.quovaneBridge = bridge;
 render(<App />, document.getElementById('app')!);
+// The page's own code is fetched and compiled while the core loads, not after it: the page
+// shows only once both are there. A failure shows when the page is imported again.
+const route = ROUTES[normalisePath(location.pathname)];
+if (route && 'load' in route) route.load().catch(() => {});
 if (document.readyState === 'complete') requestWebFonts();
 else window.addEventListener('load', requestWebFonts, { once: true });

@@ -58,8 +58,15 @@ export function PosScreen() {
   const [dayCloseOpen, setDayCloseOpen] = useState(false);
   const narrow = useMediaQuery(NARROW_QUERY);
 
-  const reload = useCallback(() => setRecords(engine.loadRecords()), []);
+  // The customers are read from the first time the customer section opens.
+  const customersWanted = useRef(false);
+  const reload = useCallback(() => setRecords(engine.loadRecords(customersWanted.current)), []);
   useEffect(reload, [reload]);
+  useEffect(() => {
+    if (!customerOpen || customersWanted.current) return;
+    customersWanted.current = true;
+    reload();
+  }, [customerOpen, reload]);
 
   // The search is taken over 150 ms after the last keystroke.
   useEffect(() => {

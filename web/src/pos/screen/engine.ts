@@ -19,6 +19,7 @@ export interface PosRecords {
   services: api.Service[];
   transactionCount: number;
   bookings: api.Booking[];
+  /** Read only once the customer section has opened (empty before). */
   customers: Customer[];
   settings: api.AppSettings;
   receiptConfig: api.ReceiptConfig;
@@ -27,13 +28,18 @@ export interface PosRecords {
   gstStates: api.GstState[];
 }
 
-export function loadRecords(): PosRecords {
+/**
+ * The customers serve only the suggestions under the customer fields: a venue with thousands
+ * of them would wait for them at every start and after every sale, so they are read only
+ * `withCustomers`.
+ */
+export function loadRecords(withCustomers: boolean): PosRecords {
   return {
     products: api.getProducts(),
     services: api.getServices(),
     transactionCount: api.transactionCount(),
     bookings: api.getBookings(),
-    customers: api.getCustomers(),
+    customers: withCustomers ? api.getCustomers() : [],
     settings: api.getAppSettings(),
     receiptConfig: api.getReceiptConfig(),
     tax: api.getTaxSettings(),
