@@ -417,6 +417,9 @@ const rows = [
       const times = name === 'Reports' ? r['Reports again']?.times ?? r.Reports?.times : r[name]?.times;
       return times?.length && { text: ms(median(times)), met: median(times) < 300 };
     }, name === 'Reports' ? 'Reports again' : name]),
+  // The lists are read where they are first shown, no longer at the start: the first open of
+  // History is where a year of sales is read.
+  ['  History, first open (not a target)', '', (r) => r.History?.times?.length && { text: ms(r.History.times[0]) }, 'History'],
   ['  statement painted, median (not a target)', '', (r) => {
     const all = ['Day Book', 'Trial Balance', 'Balance Sheet'].map((n) => r[n]?.complete).filter(Boolean);
     return all.length === 3 && { text: all.map((t) => ms(median(t))).join(' / ') };
