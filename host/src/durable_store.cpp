@@ -70,6 +70,29 @@ constexpr int kBusyTimeoutMs = 5000;
 // Reads of the lists a sale rewrites come from memory rather than the file.
 constexpr const char* kPageCache = "PRAGMA cache_size=-32768;";  // KiB
 
+// The bytes of every row, kept by the database itself as rows come and go, so that a start
+// need not read a year of sales to know how much of the quota they use. A database made before
+// the total was kept gets it (and the triggers that keep it) in one transaction.
+bool keepRowBytes(sqlite3* db) {
+  {
+    Statement kept(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'row_bytes'");
+    if (kept.step() == SQLITE_ROW) return true;
+  }
+  return exec(db,
+              "BEGIN IMMEDIATE;"
+              "CREATE TABLE row_bytes(total INTEGER NOT NULL);"
+              "INSERT INTO row_bytes SELECT TOTAL(LENGTH(CAST(value AS BLOB))) FROM list_rows;"
+              "CREATE TRIGGER row_bytes_added AFTER INSERT ON list_rows BEGIN"
+              " UPDATE row_bytes SET total = total + LENGTH(CAST(NEW.value AS BLOB)); END;"
+              "CREATE TRIGGER row_bytes_removed AFTER DELETE ON list_rows BEGIN"
+              " UPDATE row_bytes SET total = total - LENGTH(CAST(OLD.value AS BLOB)); END;"
+              "CREATE TRIGGER row_bytes_changed AFTER UPDATE OF value ON list_rows BEGIN"
+              " UPDATE row_bytes SET total = total - LENGTH(CAST(OLD.value AS BLOB))"
+              " + LENGTH(CAST(NEW.value AS BLOB)); END;"
+              "COMMIT;") ||
+         (exec(db, "ROLLBACK"), false);
+}
+
 // Pages of this database (an older one may have smaller pages than a new one gets).
 int pageSize(sqlite3* db) {
   Statement size(db, "PRAGMA page_size");
@@ -89,6 +112,7 @@ DurableStore::DurableStore(const std::string& path, std::uint64_t quotaBytes) : 
                  "CREATE TABLE IF NOT EXISTS list_rows(id INTEGER PRIMARY KEY, list TEXT NOT NULL,"
                  " pos INTEGER NOT NULL, value TEXT NOT NULL);"
                  "CREATE INDEX IF NOT EXISTS list_rows_order ON list_rows(list, pos);") ||
+      !keepRowBytes(db_) ||
       sqlite3_prepare_v3(db_, "SELECT rowid FROM entries WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                          &selectRow_, nullptr) != SQLITE_OK ||
       // An update keeps the key's place in the enumeration order.
@@ -128,7 +152,7 @@ void DurableStore::loadSizes() {
     used_ += size;
     sizes_.emplace(std::move(key), size);
   }
-  Statement rows(db_, "SELECT TOTAL(LENGTH(CAST(value AS BLOB))) FROM list_rows");
+  Statement rows(db_, "SELECT total FROM row_bytes");
   if (rows.step() == SQLITE_ROW) used_ += static_cast<std::uint64_t>(rows.integer(0));
 }
 

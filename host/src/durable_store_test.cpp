@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 
 #include "test_support.h"
@@ -220,6 +222,45 @@ TEST(DurableStore, ListRowsCountTowardTheQuotaAndGoWithTheirTransaction) {
   ASSERT_TRUE(store.clearRows("qv_list").ok());
   EXPECT_NE(store.changeStamp("qv_list"), afterRollback);
   EXPECT_EQ(store.usedBytes(), 0u);
+}
+
+// A start takes the rows' share of the quota from a total the database keeps, not by reading
+// every row; a database made before that total was kept gets it once.
+TEST(DurableStore, TheRowsShareOfTheQuotaIsTheSameAfterAReopen) {
+  TempDir dir;
+  const std::string path = (dir / "store.sqlite").string();
+  std::uint64_t used = 0;
+  {
+    DurableStore store(path, kDefaultStoreQuota);
+    std::vector<std::int64_t> ids, more;
+    ASSERT_TRUE(store.insertRows("qv_a", std::nullopt, {"caf\xc3\xa9", "12345"}, ids).ok());
+    ASSERT_TRUE(store.insertRows("qv_b", std::nullopt, {"xy"}, more).ok());
+    ASSERT_TRUE(store.begin());
+    ASSERT_TRUE(store.insertRows("qv_a", std::nullopt, {"dropped"}, more).ok());
+    store.rollback();
+    for (int i = 0; i < 25; ++i) {  // crowded in front of one row: the list is renumbered
+      ASSERT_TRUE(store.insertRows("qv_a", ids[1], {"r" + std::to_string(i)}, more).ok());
+    }
+    ASSERT_TRUE(store.removeRows("qv_a", {ids[0]}).ok());
+    used = store.usedBytes();
+    EXPECT_EQ(used, 5u + 2u + 10u * 2u + 15u * 3u);
+  }
+  EXPECT_EQ(DurableStore(path, kDefaultStoreQuota).usedBytes(), used);
+
+  // As an earlier version left it: rows, and no total.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER row_bytes_added; DROP TRIGGER row_bytes_removed;"
+                             "DROP TRIGGER row_bytes_changed; DROP TABLE row_bytes;",
+                         nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  {
+    DurableStore store(path, kDefaultStoreQuota);
+    EXPECT_EQ(store.usedBytes(), used);
+    ASSERT_TRUE(store.clearRows("qv_b").ok());
+    used = store.usedBytes();
+  }
+  EXPECT_EQ(DurableStore(path, kDefaultStoreQuota).usedBytes(), used);
 }
 
 TEST(DurableStore, ImportHappensOnceAndKeepsNewerValues) {
