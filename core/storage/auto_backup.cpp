@@ -169,6 +169,10 @@ void AutoBackups::writeBackupFile(std::string& out) {
   BackupDocuments(records_).writeBackupFile(out, records_.services().clock.nowMillis());
 }
 
+std::vector<BackupFilePiece> AutoBackups::backupFilePieces() {
+  return BackupDocuments(records_).backupFilePieces(records_.services().clock.nowMillis());
+}
+
 void AutoBackups::recordWritten(std::string_view path) {
   const std::string now = platform::isoTimestamp(records_.services().clock.nowMillis());
   (void)pos::PosStore(records_).saveAppSettings({{"last_auto_backup_at", now}});

@@ -17,8 +17,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/platform/services.h"
+#include "core/storage/backup_documents.h"
 #include "core/storage/record_store.h"
 
 namespace qv::storage {
@@ -62,6 +64,8 @@ class AutoBackups {
   AutoBackupPlan planAutoBackup(AutoBackupRuntime runtime);
   // Replaces `out` with the backup file's text as of now.
   void writeBackupFile(std::string& out);
+  // The same as pieces, the lists held in rows left to a writer that reads them there.
+  std::vector<BackupFilePiece> backupFilePieces();
 
   // After a file was written: last_auto_backup_at is stamped now (only then), and the
   // success kept for the Backup tab.

@@ -5,6 +5,7 @@
 #include <boost/json.hpp>
 
 #include "core/platform/calendar.h"
+#include "core/platform/json_text.h"
 #include "core/platform/test_services.h"
 #include "core/pos/store.h"
 
@@ -195,6 +196,37 @@ TEST_F(AutoBackupTest, BackupFileIsIndentedInOrderAndHoldsNoCredentials) {
             std::string::npos);
   EXPECT_NE(text.find("\n  \"pos_products\": [],\n"), std::string::npos);
   EXPECT_TRUE(text.ends_with("\n  }\n}"));
+}
+
+// In the desktop program a writer reading the engine itself appends the lists held in rows.
+// Done as that writer does (the list indented after its name; an optional one left out when
+// empty), the pieces give the core's own file; a list with a value under its key (one not
+// moved to rows yet) stays in the text.
+TEST_F(AutoBackupTest, PiecesLeaveTheListsHeldInRowsToTheWriter) {
+  env.local.supportListRows(true);
+  ASSERT_TRUE(store.writeRecord("qv_pos_transactions", R"([{"id":"s2","total":10.5},{"id":"s1","lines":[1,2]}])"));
+  ASSERT_TRUE(store.writeRecord("qv_pos_credit_notes", R"([{"id":"c1"}])"));
+  ASSERT_TRUE(env.local.setItem("qv_acc_vouchers", R"([{"id":"v1"}])").ok());  // an older version's value
+  const auto pieces = backups.backupFilePieces();  // first: a read moves the value to rows
+  std::string whole;
+  backups.writeBackupFile(whole);
+
+  std::string joined;
+  std::vector<std::string> leftToWriter;
+  for (const auto& piece : pieces) {
+    if (piece.rowsOf.empty()) {
+      joined += piece.text;
+      continue;
+    }
+    leftToWriter.push_back(piece.rowsOf + (piece.optional ? "?" : ""));
+    const auto list = store.readJson(piece.rowsOf);
+    if (piece.optional && (!list || list->as_array().empty())) continue;
+    joined += piece.text;
+    platform::appendIndentedJsonText(joined, list ? *list : json::array(), 2, 1);
+  }
+  EXPECT_EQ(joined, whole);
+  EXPECT_EQ(leftToWriter, (std::vector<std::string>{"qv_pos_transactions", "qv_pos_drafts", "qv_pos_customers",
+                                                    "qv_pos_credit_notes?", "qv_pos_day_closes?"}));
 }
 
 }  // namespace

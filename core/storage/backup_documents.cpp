@@ -87,26 +87,42 @@ void BackupDocuments::writeSnapshotDocument(std::string& out, int64_t nowMillis)
 }
 
 void BackupDocuments::writeBackupFile(std::string& out, int64_t nowMillis) {
-  out.clear();
-  out += "{\n  ";
-  appendName(out, "timestamp", " ");
-  platform::appendJsonText(out, json::string(platform::isoTimestamp(nowMillis)));
-  out += ",\n  ";
-  appendName(out, "schema", " ");
-  platform::appendJsonText(out, json::string(kBackupSchema));
-  for (const auto& member : kBackupFileMembers) {
-    out += ",\n  ";
-    appendName(out, member.name, " ");
-    platform::appendIndentedJsonText(out, *currentValue(member.key), 2, 1);
-  }
-  for (const auto& member : kListedOnlyMembers) {
+  auto pieces = backupFile(nowMillis, /*rowsToWriter=*/false);
+  out = std::move(pieces.front().text);
+}
+
+std::vector<BackupFilePiece> BackupDocuments::backupFilePieces(int64_t nowMillis) {
+  return backupFile(nowMillis, /*rowsToWriter=*/true);
+}
+
+std::vector<BackupFilePiece> BackupDocuments::backupFile(int64_t nowMillis, bool rowsToWriter) {
+  std::vector<BackupFilePiece> pieces(1);
+  const auto member = [&](const BackupMember& member, bool optional) {
+    if (rowsToWriter && records_.heldInRows(member.key)) {  // only lists are held in rows
+      BackupFilePiece list{",\n  ", std::string(member.key), optional};
+      appendName(list.text, member.name, " ");
+      pieces.push_back(std::move(list));
+      pieces.emplace_back();
+      return;
+    }
     const auto value = currentValue(member.key);
-    if (value->as_array().empty()) continue;
+    if (optional && value->as_array().empty()) return;
+    std::string& out = pieces.back().text;
     out += ",\n  ";
     appendName(out, member.name, " ");
     platform::appendIndentedJsonText(out, *value, 2, 1);
-  }
-  out += "\n}";
+  };
+  std::string& head = pieces.back().text;
+  head += "{\n  ";
+  appendName(head, "timestamp", " ");
+  platform::appendJsonText(head, json::string(platform::isoTimestamp(nowMillis)));
+  head += ",\n  ";
+  appendName(head, "schema", " ");
+  platform::appendJsonText(head, json::string(kBackupSchema));
+  for (const auto& each : kBackupFileMembers) member(each, /*optional=*/false);
+  for (const auto& each : kListedOnlyMembers) member(each, /*optional=*/true);
+  pieces.back().text += "\n}";
+  return pieces;
 }
 
 }  // namespace qv::storage

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/storage/record_store.h"
 
@@ -75,6 +76,18 @@ inline constexpr std::array<BackupMember, 2> kListedOnlyMembers{{
     {"pos_day_closes", "qv_pos_day_closes"},
 }};
 
+// A piece of the backup file's text. A list held in the storage's rows can be left to a writer
+// that reads the storage itself (the desktop engine's, off the page's thread): `text` is then
+// the member's name part (",\n  \"customers\": ") and the writer appends the list after it,
+// indented at the members' level, each element as the core would write it. A list it cannot
+// read is written as [] (as the core reads it); an `optional` member is left out, name and
+// all, when its list is empty or unreadable.
+struct BackupFilePiece {
+  std::string text;
+  std::string rowsOf;  // the list's key; empty for text that stands as it is
+  bool optional = false;
+};
+
 class BackupDocuments {
  public:
   explicit BackupDocuments(RecordStore& records) : records_(records) {}
@@ -83,6 +96,9 @@ class BackupDocuments {
   void writeSnapshotDocument(std::string& out, int64_t nowMillis);
   // Replaces `out` with the backup file's text (JSON indented by 2 spaces).
   void writeBackupFile(std::string& out, int64_t nowMillis);
+  // The backup file as pieces, each list held in rows left to the writer (see
+  // BackupFilePiece); the literal pieces in between are joined.
+  std::vector<BackupFilePiece> backupFilePieces(int64_t nowMillis);
 
   // The current value of the record stored under `key`, as its owner reads it.
   std::shared_ptr<const boost::json::value> currentValue(std::string_view key);
@@ -94,6 +110,7 @@ class BackupDocuments {
   // Appends the current value as compact JSON; false (nothing appended) when it is an empty
   // list and `skipEmpty`.
   bool appendCompact(std::string& out, std::string_view key, bool skipEmpty);
+  std::vector<BackupFilePiece> backupFile(int64_t nowMillis, bool rowsToWriter);
 
   RecordStore& records_;
 };

@@ -173,6 +173,11 @@ bool RecordStore::unreadRows(std::string_view key) {
   return !services_.local.readInto(key, stored_) || stored_.empty();
 }
 
+bool RecordStore::heldInRows(std::string_view key) {
+  if (!rowsFor(key) || pendingFor(key)) return false;
+  return !services_.local.readInto(key, stored_) || stored_.empty();
+}
+
 void RecordStore::readFrontIn(std::string_view key, Pending& pending) {
   std::optional<Decrypted> stored = loadStored(key);
   boost::json::value list;

@@ -96,6 +96,9 @@ class RecordStore {
   // How many elements the list under `key` holds (0 when absent, unreadable or no list). A
   // list kept as rows and not read yet is counted by the storage without reading it.
   size_t countElements(std::string_view key);
+  // The list under `key` is in the storage's rows alone (no value under the key, nothing
+  // pending): a writer reading the storage itself finds it whole there.
+  bool heldInRows(std::string_view key);
 
   // Empty text with memory to spare, for building a record text that is then written.
   std::string takeTextBuffer();

@@ -67,6 +67,20 @@ QV_OPERATION(planAutoBackup) {
   return json::object{{"due", false}, {"skipped", plan.skipped}};
 }
 
+// -> the backup file as of now in pieces: texts as they stand, and {rows, header, optional}
+// for a list the desktop engine's writer reads from its rows (see storage::BackupFilePiece).
+QV_OPERATION(autoBackupFilePieces) {
+  json::array pieces;
+  for (auto& piece : qv::wasm::autoBackups().backupFilePieces()) {
+    if (piece.rowsOf.empty()) {
+      pieces.emplace_back(json::string(piece.text));
+    } else {
+      pieces.emplace_back(json::object{{"rows", piece.rowsOf}, {"header", piece.text}, {"optional", piece.optional}});
+    }
+  }
+  return pieces;
+}
+
 // The file-write result of the bridge: {ok: true, resolvedPath} or {ok: false, reason}.
 QV_OPERATION(recordAutoBackupOutcome) {
   if (qv::wasm::boolArg(args, "ok")) {

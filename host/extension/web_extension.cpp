@@ -14,6 +14,9 @@
 // And `window.quovaneHostFiles.writeJsonBytes(path, bytes)`: the host command write_file with
 // its rules and messages, for bytes already in the page's memory (an automatic backup file).
 //
+// And `quovaneHostStorage.writeBackupFile(path, pieces, passphrases, done)`: the automatic backup
+// file written on a thread of this process, its lists read from the rows (qv::host::BackupWriter).
+//
 // And `quovaneHostStorage.saveMirror(keys, passphrases)`: the data file written from the database
 // on a thread of this process (qv::host::MirrorWriter); the page only names the keys. With it,
 // readRows, insertRows and removeRows: the core keeps its long lists (sales, vouchers,
@@ -30,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "backup_file.h"
 #include "durable_store.h"
 #include "files.h"
 #include "jsc_text.h"
@@ -303,6 +307,75 @@ void saveMirror(JSCValue* keys, JSCValue* passphrases, gpointer) {
   mirrorWriter->request(std::move(*names), stringsOf(passphrases).value_or(std::vector<std::string>()));
 }
 
+std::unique_ptr<qv::host::BackupWriter> backupWriter;
+
+// The pieces of a backup document as the page gives them: texts, and {rows, header, optional}
+// for the lists this process reads from the rows (see qv::host::BackupPiece).
+std::optional<std::vector<qv::host::BackupPiece>> backupPiecesOf(JSCValue* array) {
+  if (!jsc_value_is_array(array)) return std::nullopt;
+  JSCValue* lengthValue = jsc_value_object_get_property(array, "length");
+  const auto length = static_cast<guint>(jsc_value_to_int32(lengthValue));
+  g_object_unref(lengthValue);
+  std::vector<qv::host::BackupPiece> pieces;
+  for (guint i = 0; i < length; ++i) {
+    JSCValue* element = jsc_value_object_get_property_at_index(array, i);
+    if (jsc_value_is_string(element)) {
+      pieces.push_back({jscText(element), {}, false});
+    } else if (jsc_value_is_object(element)) {
+      JSCValue* rows = jsc_value_object_get_property(element, "rows");
+      JSCValue* header = jsc_value_object_get_property(element, "header");
+      JSCValue* optional = jsc_value_object_get_property(element, "optional");
+      if (jsc_value_is_string(rows) && jsc_value_is_string(header))
+        pieces.push_back({jscText(header), jscText(rows), jsc_value_to_boolean(optional) != FALSE});
+      g_object_unref(rows);
+      g_object_unref(header);
+      g_object_unref(optional);
+    }
+    g_object_unref(element);
+  }
+  return pieces;
+}
+
+// writeBackupFile(path, pieces, passphrases, done): the automatic backup file written on a
+// thread of this process under write_file's rules, the lists read from the rows and opened
+// with `passphrases`. Answers at once; `done` is called later with null, or the error text.
+void writeBackupFile(JSCValue* path, JSCValue* pieces, JSCValue* passphrases, JSCValue* done, gpointer) {
+  JSCContext* context = currentContext();
+  auto parts = backupPiecesOf(pieces);
+  if (!jsc_value_is_string(path) || !parts || !jsc_value_is_function(done)) {
+    jsc_context_throw_with_name(context, "TypeError",
+                                "writeBackupFile expects a path, an array of pieces, passphrases and a function");
+    return;
+  }
+  if (!backupWriter) backupWriter = std::make_unique<qv::host::BackupWriter>(databasePath);
+  struct Answer {
+    JSCValue* done;
+    qv::host::Status result;
+  };
+  g_object_ref(done);
+  backupWriter->write(jscText(path), std::move(*parts), stringsOf(passphrases).value_or(std::vector<std::string>()),
+                      [done](qv::host::Status result) {
+                        // JavaScript runs on this process's main thread only.
+                        g_idle_add_full(
+                            G_PRIORITY_DEFAULT,
+                            [](gpointer data) -> gboolean {
+                              std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
+                              JSCContext* context = jsc_value_get_context(answer->done);
+                              JSCValue* argument = answer->result
+                                                       ? jsc_value_new_string(context, answer->result->c_str())
+                                                       : jsc_value_new_null(context);
+                              JSCValue* returned =
+                                  jsc_value_function_call(answer->done, JSC_TYPE_VALUE, argument, G_TYPE_NONE);
+                              jsc_context_clear_exception(context);
+                              g_object_unref(returned);
+                              g_object_unref(argument);
+                              g_object_unref(answer->done);
+                              return G_SOURCE_REMOVE;
+                            },
+                            new Answer{done, std::move(result)}, nullptr);
+                      });
+}
+
 // ---- A list's rows (see DurableStore::rows): the core keeps its long lists this way ----
 
 // The rows of `list` in order as one text, a line "id<TAB>value" each; a row one of
@@ -557,6 +630,7 @@ void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* fr
       defineFunction(context, storage, "countRows", G_CALLBACK(countRows), JSC_TYPE_VALUE, 1);
       defineFunction(context, storage, "insertRows", G_CALLBACK(insertRows), JSC_TYPE_VALUE, 3);
       defineFunction(context, storage, "removeRows", G_CALLBACK(removeRows), G_TYPE_NONE, 2);
+      defineFunction(context, storage, "writeBackupFile", G_CALLBACK(writeBackupFile), G_TYPE_NONE, 4);
     }
     defineFunction(context, storage, "setItemBytes", G_CALLBACK(setItemBytes), JSC_TYPE_VALUE, 2);
     defineFunction(context, storage, "beginTransaction", G_CALLBACK(beginTransaction), JSC_TYPE_VALUE, 0);

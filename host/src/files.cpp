@@ -57,17 +57,23 @@ Status writeJsonFile(std::string_view pathText, std::string_view content) {
 }
 
 Status writeFileAtomically(const fs::path& target, std::string_view content) {
+  return writeFileAtomically(target, [&](std::FILE* file) -> Status {
+    if (!content.empty() && std::fwrite(content.data(), 1, content.size(), file) != content.size())
+      return errnoText(errno ? errno : EIO);
+    return std::nullopt;
+  });
+}
+
+Status writeFileAtomically(const fs::path& target, const std::function<Status(std::FILE*)>& write) {
   const fs::path temporary = temporaryBeside(target);
   std::FILE* file = std::fopen(temporary.string().c_str(), "wbx");
   if (!file) return errnoText(errno);
-  int failure = 0;
-  if (!content.empty() && std::fwrite(content.data(), 1, content.size(), file) != content.size())
-    failure = errno ? errno : EIO;
-  if (!failure && std::fflush(file) != 0) failure = errno;
-  if (!failure && QV_FLUSH_TO_DISK(file) != 0) failure = errno;
-  if (std::fclose(file) != 0 && !failure) failure = errno;
-  std::error_code ec;
-  if (!failure) {
+  Status failed = write(file);
+  if (!failed && std::fflush(file) != 0) failed = errnoText(errno);
+  if (!failed && QV_FLUSH_TO_DISK(file) != 0) failed = errnoText(errno);
+  if (std::fclose(file) != 0 && !failed) failed = errnoText(errno);
+  if (!failed) {
+    std::error_code ec;
     fs::rename(temporary, target, ec);
     if (!ec) {
 #ifndef _WIN32
@@ -75,10 +81,11 @@ Status writeFileAtomically(const fs::path& target, std::string_view content) {
 #endif
       return std::nullopt;
     }
+    failed = ec.message();
   }
   std::error_code ignored;
   fs::remove(temporary, ignored);
-  return failure ? errnoText(failure) : ec.message();
+  return failed;
 }
 
 Expected<std::string> readUtf8File(const fs::path& path) {

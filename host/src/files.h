@@ -1,6 +1,8 @@
 // File helpers of the host commands. Errors are the operating system's own texts.
 #pragma once
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +17,9 @@ namespace fs = std::filesystem;
 // to disk and renames it over the target, so the target holds either its old or its new
 // content, never a torn mix. On failure the temporary file is removed and the old file stays.
 Status writeFileAtomically(const fs::path& target, std::string_view content);
+// The same with the content written by `write` into the temporary file; its error text, if
+// any, fails the write as a failed write to the disk does.
+Status writeFileAtomically(const fs::path& target, const std::function<Status(std::FILE*)>& write);
 
 // The whole file as UTF-8 text; an error text if it cannot be read or is not valid UTF-8.
 Expected<std::string> readUtf8File(const fs::path& path);

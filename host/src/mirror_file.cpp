@@ -1,7 +1,6 @@
 #include "mirror_file.h"
 
-#include <sqlite3.h>
-
+#include "read_connection.h"
 #include "stored_value.h"
 
 namespace qv::host {
@@ -34,20 +33,6 @@ void appendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-struct Connection {
-  sqlite3* db = nullptr;
-  ~Connection() { sqlite3_close(db); }
-};
-
-struct Query {
-  sqlite3_stmt* statement = nullptr;
-  ~Query() { sqlite3_finalize(statement); }
-};
-
-std::string failure(sqlite3* db, const char* what) {
-  return std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "cannot open the database");
-}
-
 }  // namespace
 
 Status writeMirrorFile(const std::string& databasePath, const fs::path& dataFile,
@@ -55,47 +40,32 @@ Status writeMirrorFile(const std::string& databasePath, const fs::path& dataFile
                        const std::vector<std::string>& passphrases) {
   std::vector<std::pair<const std::string*, std::string>> values;
   {
-    Connection connection;
-    if (sqlite3_open_v2(databasePath.c_str(), &connection.db,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-      return failure(connection.db, "The database could not be opened");
-    }
-    sqlite3_busy_timeout(connection.db, 5000);
-    Query select, rows;
-    // One read transaction: the values of one moment, however the page writes meanwhile. It
-    // ends before the file is written, so the engine's checkpoints never wait on the disk.
-    if (sqlite3_exec(connection.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(connection.db, "SELECT value FROM entries WHERE key = ?1", -1,
-                           &select.statement, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(connection.db,
-                           "SELECT value FROM list_rows WHERE list = ?1 ORDER BY pos", -1,
-                           &rows.statement, nullptr) != SQLITE_OK) {
-      return failure(connection.db, "The database could not be read");
-    }
-    const auto text = [](sqlite3_stmt* statement) {
-      return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
-                              static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
-    };
+    // The read transaction ends before the file is written, so the engine's checkpoints never
+    // wait on the disk.
+    ReadConnection connection;
+    if (auto failed = connection.open(databasePath)) return failed;
+    sqlite3_stmt* select = connection.prepare(ReadConnection::kSelectValue);
+    sqlite3_stmt* rows = connection.prepare(ReadConnection::kSelectRows);
+    if (!select || !rows) return connection.failure("The database could not be read");
     for (const auto& key : keys) {
-      sqlite3_reset(select.statement);
-      sqlite3_bind_text64(select.statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-      int code = sqlite3_step(select.statement);
+      ReadConnection::bindText(select, key);
+      int code = sqlite3_step(select);
       if (code == SQLITE_ROW) {
-        if (!text(select.statement).empty()) values.emplace_back(&key, std::string(text(select.statement)));
+        const auto value = ReadConnection::column(select);
+        if (!value.empty()) values.emplace_back(&key, std::string(value));
         continue;
       }
-      if (code != SQLITE_DONE) return failure(connection.db, "The database could not be read");
+      if (code != SQLITE_DONE) return connection.failure("The database could not be read");
       // No value under the key: the list kept as rows, if it has any.
-      sqlite3_reset(rows.statement);
-      sqlite3_bind_text64(rows.statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+      ReadConnection::bindText(rows, key);
       std::string list = "[";
-      while ((code = sqlite3_step(rows.statement)) == SQLITE_ROW) {
-        const auto element = openStoredValue(text(rows.statement), passphrases);
+      while ((code = sqlite3_step(rows)) == SQLITE_ROW) {
+        const auto element = openStoredValue(ReadConnection::column(rows), passphrases);
         if (!element) return "A row of " + key + " could not be opened";
         if (list.size() > 1) list.push_back(',');
         list.append(*element);
       }
-      if (code != SQLITE_DONE) return failure(connection.db, "The database could not be read");
+      if (code != SQLITE_DONE) return connection.failure("The database could not be read");
       if (list.size() == 1) continue;  // gone since the page named it
       list.push_back(']');
       values.emplace_back(&key, sealStoredValue(list, passphrases.front()));

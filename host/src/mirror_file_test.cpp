@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "durable_store.h"
 #include "stored_value.h"
@@ -12,14 +10,8 @@
 namespace qv::host {
 namespace {
 
+using testing::readText;
 using testing::TempDir;
-
-std::string contentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct MirrorFileTest : ::testing::Test {
   TempDir dir;
@@ -35,11 +27,11 @@ TEST_F(MirrorFileTest, WritesTheNamedKeysInOrderAsTheyAreStored) {
   ASSERT_TRUE(store.set("other", "not named").ok());
   EXPECT_EQ(writeMirrorFile(database, dataFile, {"qv_a", "qv_b", "qv_empty", "qv_gone"}), std::nullopt);
   // Empty and absent values are left out, as the page's snapshot leaves them out.
-  EXPECT_EQ(contentOf(dataFile),
+  EXPECT_EQ(readText(dataFile),
             "{\"qv_a\":\"legacy \\\"quoted\\\" \\\\ text\\nwith a tab\\t, \\u0001 and caf\xc3\xa9\","
             "\"qv_b\":\"U2FsdGVkX1+b\"}");
   EXPECT_EQ(writeMirrorFile(database, dataFile, {}), std::nullopt);
-  EXPECT_EQ(contentOf(dataFile), "{}");
+  EXPECT_EQ(readText(dataFile), "{}");
 }
 
 TEST_F(MirrorFileTest, AListKeptAsRowsIsWrittenAsItsOneStoredValue) {
@@ -51,7 +43,7 @@ TEST_F(MirrorFileTest, AListKeptAsRowsIsWrittenAsItsOneStoredValue) {
   ASSERT_TRUE(store.insertRows("qv_whole", std::nullopt, {sealStoredValue("1", "new")}, ids).ok());
   ASSERT_EQ(writeMirrorFile(database, dataFile, {"qv_list", "qv_whole", "qv_gone"}, {"new", "old"}),
             std::nullopt);
-  const std::string file = contentOf(dataFile);
+  const std::string file = readText(dataFile);
   const std::string prefix = "{\"qv_list\":\"";
   ASSERT_TRUE(file.starts_with(prefix)) << file;
   const size_t end = file.find('"', prefix.size());
@@ -65,7 +57,7 @@ TEST_F(MirrorFileTest, AListKeptAsRowsIsWrittenAsItsOneStoredValue) {
   const auto refused = writeMirrorFile(database, dataFile, {"qv_list"}, {"new", "old"});
   ASSERT_TRUE(refused);
   EXPECT_NE(refused->find("qv_list"), std::string::npos) << *refused;
-  EXPECT_EQ(contentOf(dataFile), file);
+  EXPECT_EQ(readText(dataFile), file);
 }
 
 TEST_F(MirrorFileTest, AnUnreadableDatabaseLeavesTheDataFileAsItWas) {
@@ -79,7 +71,7 @@ TEST_F(MirrorFileTest, AnUnreadableDatabaseLeavesTheDataFileAsItWas) {
     damaged << std::string(8192, 'x');
   }
   EXPECT_TRUE(writeMirrorFile((dir / "damaged.sqlite").string(), dataFile, {"qv_a"}));
-  EXPECT_EQ(contentOf(dataFile), "{\"qv_a\":\"one\"}");
+  EXPECT_EQ(readText(dataFile), "{\"qv_a\":\"one\"}");
 }
 
 TEST_F(MirrorFileTest, TheWriterEndsWithTheLatestRequest) {
@@ -91,7 +83,7 @@ TEST_F(MirrorFileTest, TheWriterEndsWithTheLatestRequest) {
       writer.request({"qv_n"});
     }
     EXPECT_EQ(writer.waitIdle(), std::nullopt);
-    EXPECT_EQ(contentOf(dataFile), "{\"qv_n\":\"19\"}");
+    EXPECT_EQ(readText(dataFile), "{\"qv_n\":\"19\"}");
     // A save that cannot be written (a file where its folder should be) is reported.
     fs::remove_all(dir / "data");
     std::ofstream(dir / "data") << "a file where the folder was";

@@ -8,8 +8,9 @@
 // - completeSale of a 10-line cart (built with the cart rules, as clicks would), median of 9
 //   after one warm-up sale, and its ratio to the same at 1,000 sales;
 // - the longest the page's thread is held in the 3 s after a sale (the mirror save 500 ms
-//   after it, the log checkpoint after 2 s without writes), worst of 3, and around one
-//   automatic backup file made as the page's backup runner makes it;
+//   after it, the log checkpoint after 2 s without writes), worst of 3, and from the start of
+//   one automatic backup file (made as the page's backup runner makes it) to a second after it
+//   is written or refused (past write_file's 50 MiB limit, as the rules say);
 // - open to first paint of History, Reports, Day Book, Trial Balance and Balance Sheet
 //   (median of 3; History: its first painted cards; Reports: the report shown, the page shows
 //   only a spinner before; statements: their screen as statement_screens.bench takes it);
@@ -228,22 +229,29 @@ const PAGE_SCRIPT = `
     const folder = ${JSON.stringify('@BACKUPS@')};
     core('saveAppSettings', { settings: { auto_backup_enabled: true, backup_path: folder, last_auto_backup_at: null } });
     await sleep(4000);
+    // As the page's backup runner does inside the desktop program: plan, the document's pieces
+    // from the core, the file written by the web process on a thread of its own (the lists read
+    // from the engine's rows), the outcome recorded when it answers. The page's thread is watched
+    // from the start until a second after the answer.
     let outcome = null;
-    // As the page's backup runner does: plan, the document from the core's memory, the file
-    // written by the web process, the outcome recorded; one task, since the write answers at once.
-    const hold = await longestHold(3000, () => {
-      const start = performance.now();
-      try {
-        const plan = core('planAutoBackup', { desktopHost: true });
-        if (!plan.due) throw new Error('no backup due: ' + plan.skipped);
-        window.quovaneHostFiles.writeJsonBytes(plan.target, window.quovaneCore.autoBackupFileView());
-        core('recordAutoBackupOutcome', { ok: true, resolvedPath: plan.target });
-        outcome = { ms: performance.now() - start, path: plan.target };
-      } catch (e) {
-        outcome = { error: reason(e) };
-      }
+    const start = performance.now();
+    const written = new Promise((resolve) => {
+      const plan = core('planAutoBackup', { desktopHost: true });
+      if (!plan.due) throw new Error('no backup due: ' + plan.skipped);
+      const engine = window.quovaneHostStorage;
+      engine.writeBackupFile(plan.target, core('autoBackupFilePieces'), core('storagePassphrases'), (failure) => {
+        const result = failure === null ? { ok: true, resolvedPath: plan.target } : { ok: false, reason: failure };
+        core('recordAutoBackupOutcome', result);
+        outcome = { ms: performance.now() - start, path: plan.target, refused: failure ?? undefined };
+        resolve();
+      });
     });
-    if (outcome?.error) throw new Error(outcome.error);
+    let hold = 0;
+    let done = false;
+    written.then(() => { done = true; }, () => { done = true; });
+    while (!done) hold = Math.max(hold, await longestHold(1000));
+    hold = Math.max(hold, await longestHold(1000));
+    await written;
     return { hold, ...outcome };
   });
 
@@ -471,6 +479,6 @@ for (const row of table) console.log(row.map((cell, c) => (c === 0 ? cell.padEnd
 notes.forEach((note, i) => console.log(`[${i + 1}] ${note}`));
 for (const sales of SIZES) {
   const r = results.get(sales);
-  if (r.checkout?.median) console.log(`${sales} sales: completeSale ${ms(r.checkout.min)}–${ms(r.checkout.max)}; mirror holds ${r['mirror hold']?.holds?.map(ms).join(', ') ?? '-'}; backup file written in ${r['backup hold']?.ms !== undefined ? ms(r['backup hold'].ms) : '-'}`);
+  if (r.checkout?.median) console.log(`${sales} sales: completeSale ${ms(r.checkout.min)}–${ms(r.checkout.max)}; mirror holds ${r['mirror hold']?.holds?.map(ms).join(', ') ?? '-'}; backup file ${r['backup hold']?.refused ? `refused (${r['backup hold'].refused})` : 'written'} in ${r['backup hold']?.ms !== undefined ? ms(r['backup hold'].ms) : '-'}`);
 }
 log(`whole scenario: ${((Date.now() - runStarted) / 1000).toFixed(0)} s`);

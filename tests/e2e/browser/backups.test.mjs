@@ -1,6 +1,7 @@
 // Backups in a plain browser: internal snapshots work as inside the desktop program (taken,
 // listed, restored, deleted, and one taken whenever the page closes or reloads), while an
-// automatic backup file is never attempted, even with auto-backup switched on.
+// automatic backup file is never attempted, even with auto-backup switched on. A backup whose
+// document cannot be made is recorded as failed.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openApp, loadCore, callCore } from '../lib/browser.mjs';
@@ -54,4 +55,27 @@ test('with auto-backup on, a plain browser never attempts a backup file', async 
   assert.deepEqual(await call('getAutoBackupStatus'), { failing: false });
   assert.deepEqual(await call('planAutoBackup', { desktopHost: false, mobileRuntime: false }),
     { due: false, skipped: 'automatic backups run only in the desktop program or the mobile runtime' });
+});
+
+test('a backup whose document cannot be made is recorded as failed, not left as the last success', async () => {
+  // The mobile runtime, with a core that runs out of memory making the document.
+  await app.context.addInitScript(() => {
+    window.quovaneMobile = { isNativePlatform: () => true, loadFileSystem: async () => ({ writeDocumentsFile: async () => {} }) };
+    Object.defineProperty(window, 'quovaneCore', {
+      configurable: true,
+      get: () => undefined,
+      set(core) {
+        core.autoBackupFileView = () => { throw new Error('Cannot enlarge memory arrays'); };
+        Object.defineProperty(window, 'quovaneCore', { value: core, writable: true, configurable: true });
+      },
+    });
+  });
+  await call('saveAppSettings', { settings: { auto_backup_enabled: true, backup_path: '', last_auto_backup_at: null } });
+  await app.page.reload();  // the runner checks at once when the page starts
+  await app.page.waitForFunction(() => window.quovaneCore !== undefined);
+  await app.page.waitForFunction(() => JSON.parse(window.quovaneCore.call('getAutoBackupStatus', '{}')).failing,
+    null, { timeout: 10000 });
+  const status = await call('getAutoBackupStatus');
+  assert.equal(status.last_failure_reason, 'Cannot enlarge memory arrays');
+  assert.equal((await call('getAppSettings')).last_auto_backup_at, null, 'only a written file stamps the time');
 });

@@ -1,5 +1,6 @@
 // Backups inside the desktop program: with auto-backup on, a real file lands in the chosen
-// folder holding the backup document (members in order, 2-space indentation, no credentials);
+// folder holding the backup document (members in order, 2-space indentation, no credentials,
+// the lists written by the web process from the engine's rows exactly as the core writes them);
 // closing the window stores a snapshot that the next start lists; a folder that cannot be
 // written records its failure; and a page that hangs while closing does not keep the window.
 import { test, after } from 'node:test';
@@ -41,13 +42,19 @@ test('auto-backup writes the backup file; closing the window leaves a snapshot l
         items: [{ id: 'p', name: 'Filter Coffee', price: 40, quantity: 1, kind: 'product' }],
         customer: { name: 'Customer ' + n, phone: '', address: '' }, payment_mode: 'Cash' }));
       core('writeRecord', { key: 'qv_pos_transactions', text: JSON.stringify(sales) });
+      core('writeRecord', { key: 'qv_pos_customers', text: JSON.stringify([{ name: 'Zoë Ämbér \u{1F600}',
+        balance: 10.25, big: 1e21, tiny: 5e-7, note: 'a "quoted"\ttab\u0001', tags: [], extra: {} }]) });
       core('saveAppSettings', { settings: { auto_backup_enabled: true, backup_path: ${JSON.stringify(folder + '/')},
         auto_backup_interval_minutes: 60 } });
       location.reload();  // the runner checks at once when the page starts
       return;
     }
     const status = await until('the backup file', () => core('getAutoBackupStatus').last_success_path && core('getAutoBackupStatus'));
-    report({ status, settings: core('getAppSettings'), snapshots: core('listSnapshots') });
+    // The document as the core makes it whole, which the file (written by the web process from
+    // the engine's rows) must equal but for its time and the settings' stamp of this backup.
+    const fromCore = new TextDecoder().decode(window.quovaneCore.autoBackupFileView());
+    report({ status, settings: core('getAppSettings'), snapshots: core('listSnapshots'), fromCore,
+      engineWrites: typeof window.quovaneHostStorage.writeBackupFile });
   `);
   const written = await first.next();
   assert.equal(written.error, undefined, written.error);
@@ -64,6 +71,11 @@ test('auto-backup writes the backup file; closing the window leaves a snapshot l
   assert.deepEqual(Object.keys(document), MEMBERS);
   assert.equal(document.schema, 'quovane-backup-v2');
   assert.deepEqual(document.pos_products.map((p) => p.name), ['Filter Coffee']);
+  assert.equal(document.pos_transactions.length, 4000);
+  assert.equal(document.customers[0].name, 'Zoë Ämbér \u{1F600}');
+  const unstamped = (t) => t.replace(/"timestamp": "[^"]*"/, '').replace(/\n  "app_settings": \{[\s\S]*?\n  \},/, '');
+  assert.equal(written.engineWrites, 'function', 'the engine writes the file from its rows');
+  assert.equal(unstamped(text), unstamped(written.fromCore), 'the same text as the core writes');
   assert.equal(document.app_settings.auto_backup_enabled, true);
   for (const secret of ['s3cret-pass', 'owner', 'credentials', 'password']) {
     assert.ok(!text.includes(secret), `the file holds no credentials (${secret})`);

@@ -3,7 +3,9 @@
 // backup files. The rules (when a file is due, its name and folder, the documents) are the
 // core's; this module only writes the file through the platform bridge.
 import { isDesktopHost, isMobileRuntime, writeUtf8File, type FileWriteResult } from './bridge';
-import { callCore, core } from './core';
+import { callCore, core, readCore } from './core';
+import { hostErrorText } from './hostCommands';
+import { localEngine, type BackupFilePiece } from './storage';
 
 export interface SnapshotListEntry {
   /** `qv_backup_` + creation time in milliseconds. */
@@ -53,9 +55,30 @@ export async function runAutoBackup(): Promise<AutoBackupOutcome> {
     mobileRuntime: isMobileRuntime(),
   });
   if (!plan.due) return { outcome: 'skipped', reason: plan.skipped };
-  const result: FileWriteResult = await writeUtf8File(plan.target, core().autoBackupFileView());
+  let result: FileWriteResult;
+  try {
+    result = await writeBackupFile(plan.target);
+  } catch (error) {
+    // The document could not be made or handed over (the core out of memory, say): as much a
+    // failed backup as a refused write, and the Backup tab must say so.
+    result = { ok: false, reason: hostErrorText(error) };
+  }
   callCore('recordAutoBackupOutcome', result);
   return result.ok
     ? { outcome: 'written', path: result.resolvedPath || plan.target }
     : { outcome: 'failed', reason: result.reason };
+}
+
+/**
+ * The desktop host's engine writes the file itself, reading the long lists from its rows on a
+ * thread of its own: the page only gives the small records. Elsewhere the core makes the
+ * whole document and the bridge writes it.
+ */
+async function writeBackupFile(target: string): Promise<FileWriteResult> {
+  const engine = isDesktopHost() ? localEngine() : undefined;
+  if (!engine?.writeBackupFile) return writeUtf8File(target, core().autoBackupFileView());
+  const pieces = callCore<BackupFilePiece[]>('autoBackupFilePieces');
+  const passphrases = readCore<string[]>('storagePassphrases');
+  const failure = await new Promise<string | null>((done) => engine.writeBackupFile!(target, pieces, passphrases, done));
+  return failure === null ? { ok: true, resolvedPath: target } : { ok: false, reason: failure };
 }

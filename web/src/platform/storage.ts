@@ -22,6 +22,10 @@
 // and optionally, for an engine that keeps the program's data file itself:
 //   saveMirror(keys)   starts writing the data file in the background with those keys' values
 //                      as stored then (the page saves nothing itself)
+// and optionally, for an engine that also writes the automatic backup file itself:
+//   writeBackupFile(path, pieces, passphrases, done)  starts writing the file in the background
+//                      under write_file's rules: `pieces` are texts and {rows, header, optional}
+//                      for the lists it reads from its rows; `done(null | errorText)` follows
 // and optionally, for an engine that keeps the growing lists as rows (one stored element each),
 // so that a change of a long list writes only the rows it changes:
 //   readRows(list, passphrases?) -> the list's rows in order as text, one line "id<TAB>value"
@@ -39,6 +43,9 @@
 //                           commitTransaction() (throws like setItem, and then keeps none of
 //                           them) or dropped by rollbackTransaction()
 
+/** A piece of the backup file: text as it stands, or a list the engine reads from its rows. */
+export type BackupFilePiece = string | { rows: string; header: string; optional: boolean };
+
 export interface SyncKeyValueEngine {
   getItem(key: string): string | null;
   setItem(key: string, value: string): void;
@@ -49,6 +56,12 @@ export interface SyncKeyValueEngine {
   setItemBytes?(key: string, utf8: Uint8Array): void;
   changeStamp?(key: string): number;
   saveMirror?(keys: string[], passphrases?: string[]): void;
+  writeBackupFile?(
+    path: string,
+    pieces: BackupFilePiece[],
+    passphrases: string[],
+    done: (failure: string | null) => void,
+  ): void;
   readRows?(list: string, passphrases?: string[]): string;
   readRowsBytes?(list: string, passphrases?: string[]): Uint8Array;
   countRows?(list: string): number;
