@@ -102,6 +102,20 @@ EM_JS(int, qv_kv_insert_rows, (int area, const char* list, int listLength, doubl
                                       HEAPU8.subarray(values, values + valuesLength));
 });
 
+// 1 when the engine keeps versions of its rows, else 0.
+EM_JS(int, qv_kv_keeps_versions, (int area), { return Module.qvPlatform.keepsVersions(area); });
+
+// Keeps the rows as they are now under a new version for as long as the key `owner` is
+// stored: the version (1 or more), -1 storage full, -3 other failure.
+EM_JS(double, qv_kv_pin_version, (int area, const char* owner, int ownerLength), {
+  return Module.qvPlatform.pinVersion(area, UTF8ToString(owner, ownerLength));
+});
+
+// Makes the list's rows those of the version: 0 done, 1 storage full, 2 failed.
+EM_JS(int, qv_kv_restore_rows, (int area, const char* list, int listLength, double version), {
+  return Module.qvPlatform.restoreRows(area, UTF8ToString(list, listLength), version);
+});
+
 // Removes the rows of the comma-separated ids (all of the list's when `ids` is empty): 0 done,
 // 2 failed.
 EM_JS(int, qv_kv_remove_rows, (int area, const char* list, int listLength, const char* ids,
@@ -347,8 +361,30 @@ class BrowserStorage final : public KeyValueStorage, private ListRows {
     return {SetStatus::Failed, fetchedText(qv_kv_fetch_error())};
   }
 
+  bool keepsVersions() const override {
+    if (!keepsVersions_) keepsVersions_ = qv_kv_keeps_versions(area_) == 1;
+    return *keepsVersions_;
+  }
+
+  SetResult pinVersion(std::string_view owner, int64_t& version) override {
+    const double pinned = qv_kv_pin_version(area_, owner.data(), static_cast<int>(owner.size()));
+    if (pinned >= 1) {
+      version = static_cast<int64_t>(pinned);
+      return {};
+    }
+    return {pinned == -1 ? SetStatus::QuotaExceeded : SetStatus::Failed, fetchedText(qv_kv_fetch_error())};
+  }
+
+  SetResult restoreRows(std::string_view list, int64_t version) override {
+    const int status = qv_kv_restore_rows(area_, list.data(), static_cast<int>(list.size()),
+                                          static_cast<double>(version));
+    if (status == 0) return {};
+    return {status == 1 ? SetStatus::QuotaExceeded : SetStatus::Failed, fetchedText(qv_kv_fetch_error())};
+  }
+
   int area_;
   std::optional<bool> hasRows_;
+  mutable std::optional<bool> keepsVersions_;
 };
 
 class BrowserClock final : public Clock {

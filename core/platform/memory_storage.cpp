@@ -74,7 +74,7 @@ SetResult MemoryStorage::setItem(std::string_view key, std::string_view value) {
 
 bool MemoryStorage::beginTransaction() {
   if (!(transactions_ || rowsOn_) || atBegin_) return false;
-  atBegin_ = Saved{items_, used_};
+  atBegin_ = Saved{items_, used_, versions_};
   rowsUndo_.clear();
   return true;
 }
@@ -92,6 +92,7 @@ SetResult MemoryStorage::endTransaction(bool commit) {
   } else {
     items_ = std::move(atBegin_->items);
     used_ = atBegin_->used;
+    versions_ = std::move(atBegin_->versions);
     for (auto undo = rowsUndo_.rbegin(); undo != rowsUndo_.rend(); ++undo) {
       auto& list = lists_[undo->list];
       std::erase_if(list.rows, [&](const StoredRow& row) {
@@ -113,7 +114,42 @@ SetResult MemoryStorage::removeItem(std::string_view key) {
     used_ -= utf16Length(key) + found->second.units;
     items_.erase(found);
   }
-  return clearRows(key);  // the list kept as rows under the key goes with it
+  // The list kept as rows under the key goes with it, and so do the versions it kept.
+  std::erase_if(versions_, [&](const auto& version) { return version.second->owner == key; });
+  return clearRows(key);
+}
+
+SetResult MemoryStorage::pinVersion(std::string_view owner, int64_t& version) {
+  auto kept = std::make_shared<Version>();
+  kept->owner = owner;
+  for (const auto& [name, list] : lists_) kept->lists.emplace(name, list.rows);
+  version = ++lastVersion_;
+  versions_.emplace(version, std::move(kept));
+  return {};
+}
+
+SetResult MemoryStorage::restoreRows(std::string_view list, int64_t version) {
+  const auto kept = versions_.find(version);
+  if (kept == versions_.end()) return {SetStatus::Failed, "UnknownError: no such version"};
+  const auto found = kept->second->lists.find(list);
+  std::vector<StoredRow> rows = found == kept->second->lists.end() ? std::vector<StoredRow>() : found->second;
+  size_t units = 0;
+  std::vector<int64_t> inserted;
+  for (const auto& row : rows) {
+    units += row.units;
+    inserted.push_back(row.id);
+  }
+  auto& current = lists_[std::string(list)];
+  size_t currentUnits = 0;
+  for (const auto& row : current.rows) currentUnits += row.units;
+  if (auto refusal = refused(list, used_ - currentUnits + units)) return *refusal;
+  std::vector<std::pair<size_t, StoredRow>> taken;
+  for (auto& row : current.rows) taken.emplace_back(taken.size(), std::move(row));
+  journal(list, std::move(inserted), std::move(taken));
+  current.rows = std::move(rows);
+  current.stamp = ++lastStamp_;
+  used_ = used_ - currentUnits + units;
+  return {};
 }
 
 bool MemoryStorage::readInto(std::string_view key, std::string& out) const {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -94,6 +95,10 @@ class MemoryStorage final : public KeyValueStorage, private ListRows {
                        std::vector<int64_t>& ids) override;
   SetResult removeRows(std::string_view list, const std::vector<int64_t>& ids) override;
   SetResult clearRows(std::string_view list) override;
+  // Versions as copies of the lists: the engine's semantics, not its economy.
+  bool keepsVersions() const override { return rowsOn_; }
+  SetResult pinVersion(std::string_view owner, int64_t& version) override;
+  SetResult restoreRows(std::string_view list, int64_t version) override;
   // A write that setItem's injected failures and quota would refuse, before it is made.
   std::optional<SetResult> refused(std::string_view key, size_t usedAfter);
 
@@ -103,6 +108,12 @@ class MemoryStorage final : public KeyValueStorage, private ListRows {
   mutable std::map<std::string, int, std::less<>> rowReads_;
   int64_t lastRowId_ = 0;
   std::map<std::string, RowList, std::less<>> lists_;
+  struct Version {
+    std::string owner;
+    std::map<std::string, std::vector<StoredRow>, std::less<>> lists;
+  };
+  std::map<int64_t, std::shared_ptr<const Version>> versions_;
+  int64_t lastVersion_ = 0;
   std::optional<size_t> quota_;
   size_t used_ = 0;
   int setCalls_ = 0;
@@ -119,6 +130,7 @@ class MemoryStorage final : public KeyValueStorage, private ListRows {
   struct Saved {
     std::map<std::string, Entry, std::less<>> items;
     size_t used;
+    std::map<int64_t, std::shared_ptr<const Version>> versions;
   };
   std::optional<Saved> atBegin_;
   struct RowsUndo {

@@ -70,6 +70,24 @@ class ListRows {
                                std::vector<int64_t>& ids) = 0;
   virtual SetResult removeRows(std::string_view list, const std::vector<int64_t>& ids) = 0;
   virtual SetResult clearRows(std::string_view list) = 0;
+
+  // Versions, in storages that keep them: the rows of every list as they are now stay
+  // readable under `version` for as long as the key `owner` (an internal snapshot) is stored;
+  // its removal lets them go. Nothing is copied: a row a change removes is kept while a
+  // version still shows it.
+  virtual bool keepsVersions() const { return false; }
+  virtual SetResult pinVersion(std::string_view owner, int64_t& version) {
+    (void)owner;
+    (void)version;
+    return {SetStatus::Failed, "This storage keeps no versions"};
+  }
+  // Makes the list's rows what they were at `version` (fails, changing nothing, when that
+  // version is no longer kept).
+  virtual SetResult restoreRows(std::string_view list, int64_t version) {
+    (void)list;
+    (void)version;
+    return {SetStatus::Failed, "This storage keeps no versions"};
+  }
 };
 
 // A synchronous text key-value storage (local storage, session storage, the host's engine).

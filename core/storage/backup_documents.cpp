@@ -53,9 +53,15 @@ std::shared_ptr<const json::value> BackupDocuments::ownersValue(std::string_view
   return nullptr;
 }
 
-bool BackupDocuments::appendCompact(std::string& out, std::string_view key, bool skipEmpty) {
+bool BackupDocuments::appendCompact(std::string& out, std::string_view key, bool skipEmpty,
+                                    std::optional<int64_t> rowsVersion) {
   if (const auto value = ownersValue(key)) {
     platform::appendJsonText(out, *value);
+    return true;
+  }
+  if (rowsVersion && records_.heldInRows(key)) {
+    if (skipEmpty && records_.countElements(key) == 0) return false;
+    out += "{\"" + std::string(kRowsVersionMember) + "\":" + std::to_string(*rowsVersion) + "}";
     return true;
   }
   // A stored list goes in as the compact JSON text it is stored as: serialising megabytes of
@@ -68,20 +74,21 @@ bool BackupDocuments::appendCompact(std::string& out, std::string_view key, bool
   return true;
 }
 
-void BackupDocuments::writeSnapshotDocument(std::string& out, int64_t nowMillis) {
+void BackupDocuments::writeSnapshotDocument(std::string& out, int64_t nowMillis,
+                                            std::optional<int64_t> rowsVersion) {
   out.clear();
   out += "{\"timestamp\":";
   platform::appendJsonText(out, json::string(platform::isoTimestamp(nowMillis)));
   for (const auto& member : kSnapshotMembers) {
     out += ',';
     appendName(out, member.name, "");
-    appendCompact(out, member.key, /*skipEmpty=*/false);
+    appendCompact(out, member.key, /*skipEmpty=*/false, rowsVersion);
   }
   for (const auto& member : kListedOnlyMembers) {
     const size_t before = out.size();
     out += ',';
     appendName(out, member.name, "");
-    if (!appendCompact(out, member.key, /*skipEmpty=*/true)) out.resize(before);
+    if (!appendCompact(out, member.key, /*skipEmpty=*/true, rowsVersion)) out.resize(before);
   }
   out += '}';
 }

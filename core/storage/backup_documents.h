@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,8 @@ inline constexpr std::string_view kAdminCredentials = "qv_admin_auth";
 }  // namespace keys
 
 inline constexpr std::string_view kBackupSchema = "quovane-backup-v2";
+// The member a snapshot writes in place of a list it keeps as a version of the storage's rows.
+inline constexpr std::string_view kRowsVersionMember = "rows_version";
 
 // A member of the documents and the storage key it is read from and restored into.
 struct BackupMember {
@@ -92,8 +95,11 @@ class BackupDocuments {
  public:
   explicit BackupDocuments(RecordStore& records) : records_(records) {}
 
-  // Replaces `out` with the snapshot document's compact JSON text.
-  void writeSnapshotDocument(std::string& out, int64_t nowMillis);
+  // Replaces `out` with the snapshot document's compact JSON text. With `rowsVersion` (a
+  // version the storage keeps of its rows), a list held in rows is written as a reference to
+  // it, {"rows_version":N}, instead of its elements.
+  void writeSnapshotDocument(std::string& out, int64_t nowMillis,
+                             std::optional<int64_t> rowsVersion = std::nullopt);
   // Replaces `out` with the backup file's text (JSON indented by 2 spaces).
   void writeBackupFile(std::string& out, int64_t nowMillis);
   // The backup file as pieces, each list held in rows left to the writer (see
@@ -109,7 +115,8 @@ class BackupDocuments {
   std::shared_ptr<const boost::json::value> ownersValue(std::string_view key);
   // Appends the current value as compact JSON; false (nothing appended) when it is an empty
   // list and `skipEmpty`.
-  bool appendCompact(std::string& out, std::string_view key, bool skipEmpty);
+  bool appendCompact(std::string& out, std::string_view key, bool skipEmpty,
+                     std::optional<int64_t> rowsVersion);
   std::vector<BackupFilePiece> backupFile(int64_t nowMillis, bool rowsToWriter);
 
   RecordStore& records_;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "core/platform/calendar.h"
 #include "core/storage/backup_documents.h"
@@ -13,6 +15,7 @@
 
 namespace qv::storage {
 namespace json = boost::json;
+using platform::LogLevel;
 
 namespace {
 
@@ -67,7 +70,6 @@ bool InternalSnapshots::createSnapshot() {
   auto& services = records_.services();
   const int64_t now = services.clock.nowMillis();
   const std::string key = std::string(keys::kBackupPrefix) + std::to_string(now);
-  BackupDocuments(records_).writeSnapshotDocument(text_, now);
 
   // Room for the new one: at most kKept - 1 stay. The mirror is not told of these removals;
   // the new snapshot is not mirrored at once either (it travels with the next save).
@@ -77,7 +79,33 @@ bool InternalSnapshots::createSnapshot() {
       (void)services.local.removeItem(existing[i]);
     }
   }
-  return records_.storeEncrypted(key, text_);
+
+  // Where the storage keeps versions of its rows, the long lists are not copied: the snapshot
+  // names the version they are kept under, which stays as long as the snapshot's key. The
+  // version and the snapshot are stored together or not at all.
+  platform::ListRows* rows = services.local.listRows();
+  if (!rows || !rows->keepsVersions() || !services.local.beginTransaction()) {
+    BackupDocuments(records_).writeSnapshotDocument(text_, now);
+    return records_.storeEncrypted(key, text_);
+  }
+  int64_t version = 0;
+  bool stored = false;
+  try {
+    if (const auto pinned = rows->pinVersion(key, version); pinned.ok()) {
+      BackupDocuments(records_).writeSnapshotDocument(text_, now, version);
+      stored = records_.storeEncrypted(key, text_);
+    } else {
+      services.log.write(LogLevel::Error, "[storage] the snapshot's version could not be kept: " + pinned.error);
+    }
+  } catch (...) {
+    (void)services.local.endTransaction(false);
+    throw;
+  }
+  const platform::SetResult ended = services.local.endTransaction(stored);
+  if (stored && !ended.ok()) {
+    services.log.write(LogLevel::Error, "[storage] the snapshot could not be stored: " + ended.error);
+  }
+  return stored && ended.ok();
 }
 
 std::vector<SnapshotListEntry> InternalSnapshots::listSnapshots() const {
@@ -119,25 +147,70 @@ bool InternalSnapshots::restoreSnapshot(std::string_view key) {
     return nullptr;
   };
 
+  // Lists the snapshot keeps as a version of the storage's rows: {"rows_version": N}.
+  std::vector<std::pair<std::string_view, int64_t>> versions;
+  const auto versionOf = [](const JsonMember* value) -> std::optional<int64_t> {
+    if (value == nullptr || value->text.front() != '{') return std::nullopt;
+    boost::system::error_code ec;
+    const json::value parsed = json::parse(value->text, ec);
+    const json::value* number = ec || !parsed.is_object() ? nullptr : parsed.as_object().if_contains(kRowsVersionMember);
+    if (number == nullptr || !number->is_int64()) return std::nullopt;
+    return number->get_int64();
+  };
+
   WriteBatch batch(records_);
   for (const auto& member : kSnapshotMembers) {
     const JsonMember* value = find(member.name);
     // Snapshots of older versions name the application settings ticket_settings.
     if (member.name == "app_settings" && !present(value)) value = find("ticket_settings");
     if (!present(value)) continue;
+    if (const auto version = versionOf(value)) {
+      versions.emplace_back(member.key, *version);
+      continue;
+    }
     (void)records_.writeRecord(member.key, std::string(value->text));  // stored at commit
   }
   // A list the snapshot does not carry was empty when it was taken (and the book and stock
   // restored with it know nothing of what it holds now).
   for (const auto& member : kListedOnlyMembers) {
     const JsonMember* value = find(member.name);
-    if (value != nullptr && value->text.front() == '[') {
+    if (const auto version = versionOf(value)) {
+      versions.emplace_back(member.key, *version);
+    } else if (value != nullptr && value->text.front() == '[') {
       (void)records_.writeRecord(member.key, std::string(value->text));
     } else if (records_.hasStored(member.key)) {
       records_.removeRecord(member.key);
     }
   }
-  return batch.commitAllOrNothing().ok;
+  if (versions.empty()) return batch.commitAllOrNothing().ok;
+
+  // The lists kept as versions go back in the storage itself, in one transaction with the
+  // batch's writes: all of it or nothing.
+  auto& local = records_.services().local;
+  platform::ListRows* rows = local.listRows();
+  if (!rows || !rows->keepsVersions() || !local.beginTransaction()) return false;
+  bool restored = true;
+  try {
+    for (const auto& [list, version] : versions) {
+      // A value under the key (an empty list is kept so) would win over the rows.
+      platform::SetResult result;
+      if (!records_.heldInRows(list)) result = local.removeItem(list);
+      if (result.ok()) result = rows->restoreRows(list, version);
+      if (!result.ok()) {
+        records_.services().log.write(LogLevel::Error, "[storage] the snapshot's " + std::string(list) +
+                                                           " could not be restored: " + result.error);
+        restored = false;
+        break;
+      }
+    }
+    restored = restored && batch.commitAllOrNothing().ok;
+  } catch (...) {
+    (void)local.endTransaction(false);
+    throw;
+  }
+  if (!local.endTransaction(restored).ok() || !restored) return false;
+  records_.services().notifier.recordChanged();
+  return true;
 }
 
 void InternalSnapshots::deleteSnapshot(std::string_view key) { records_.removeRecord(key); }

@@ -1,6 +1,8 @@
 // Internal snapshots: encrypted copies of the business records kept in the store itself under
 // qv_backup_ + the creation time in milliseconds, at most 10. One is taken whenever the page
-// closes; the administrator takes, restores and deletes them on the Settings panel.
+// closes; the administrator takes, restores and deletes them on the Settings panel. Where the
+// storage keeps versions of its rows (the desktop engine), the long lists are not copied: the
+// snapshot names the version they are kept under, which goes when the snapshot's key goes.
 //
 //   storage::InternalSnapshots snapshots(records);
 //   snapshots.createSnapshot();

@@ -218,6 +218,68 @@ TEST_F(SnapshotsTest, RestoreBringsBackTheRecordsOfCreation) {
   EXPECT_EQ(read("qv_pos_drafts"), json::parse(R"([{"id":"b1"}])"));  // bookings stay as they are
 }
 
+// Where the storage keeps versions of its rows (the desktop engine), a snapshot names the
+// version of the long lists instead of copying them; each snapshot brings back its own lists,
+// and the version goes with the snapshot's key.
+TEST_F(SnapshotsTest, WithVersionsOfTheRowsTheListsAreNotCopied) {
+  env.local.supportListRows(true);
+  ASSERT_TRUE(store.writeRecord("qv_pos_transactions", R"([{"id":"t1","total":100}])"));
+  ASSERT_TRUE(store.writeRecord("qv_pos_customers", R"([{"id":"c1"}])"));
+  ASSERT_TRUE(store.writeRecord("qv_pos_credit_notes", R"([{"id":"cn1"}])"));
+  ASSERT_TRUE(store.writeRecord("qv_pos_products", R"([{"id":"p1"}])"));
+  ASSERT_TRUE(snapshots.createSnapshot());
+  const std::string first = snapshotKeys().front();
+  const json::object document = read(first).as_object();
+  EXPECT_TRUE(document.at("pos_transactions").is_object()) << json::serialize(document);
+  EXPECT_EQ(document.at("pos_transactions"), document.at("customers"));
+  EXPECT_TRUE(document.at("pos_credit_notes").is_object());
+  EXPECT_FALSE(document.contains("pos_day_closes"));  // empty then, as before
+  EXPECT_EQ(document.at("pos_products"), json::parse(R"([{"id":"p1"}])"));  // no growing list
+
+  ASSERT_TRUE(store.prependJson("qv_pos_transactions", {json::parse(R"({"id":"t2"})")}));
+  ASSERT_TRUE(store.writeRecord("qv_pos_customers", "[]"));
+  ASSERT_TRUE(store.writeRecord("qv_pos_day_closes", R"([{"id":"z1"}])"));
+  env.clock.advance(1000);
+  ASSERT_TRUE(snapshots.createSnapshot());
+  const std::string second = snapshotKeys().front();
+  ASSERT_NE(second, first);
+  ASSERT_TRUE(store.writeRecord("qv_pos_transactions", R"([{"id":"t3"}])"));
+  ASSERT_TRUE(store.writeRecord("qv_pos_products", "[]"));
+
+  const int notices = env.notifier.count;
+  ASSERT_TRUE(snapshots.restoreSnapshot(first));
+  EXPECT_GT(env.notifier.count, notices);
+  EXPECT_EQ(read("qv_pos_transactions"), json::parse(R"([{"id":"t1","total":100}])"));
+  EXPECT_EQ(read("qv_pos_customers"), json::parse(R"([{"id":"c1"}])"));
+  EXPECT_EQ(read("qv_pos_products"), json::parse(R"([{"id":"p1"}])"));
+  EXPECT_FALSE(store.hasStored("qv_pos_day_closes"));
+  EXPECT_EQ(RecordStore(env.services()).readRecord("qv_pos_transactions"), R"([{"id":"t1","total":100}])");
+
+  // A write of the small records failing after the lists went back: all of it stays undone.
+  const auto restoredFirst = everything();
+  env.local.failWritesOf("qv_pos_products");
+  EXPECT_FALSE(snapshots.restoreSnapshot(second));
+  env.local.failWritesOf("");
+  EXPECT_EQ(everything(), restoredFirst);
+  EXPECT_EQ(read("qv_pos_transactions"), json::parse(R"([{"id":"t1","total":100}])"));
+  EXPECT_EQ(read("qv_pos_day_closes"), json::value());
+
+  ASSERT_TRUE(snapshots.restoreSnapshot(second));
+  EXPECT_EQ(read("qv_pos_transactions"), json::parse(R"([{"id":"t2"},{"id":"t1","total":100}])"));
+  EXPECT_EQ(read("qv_pos_customers"), json::array());
+  EXPECT_EQ(read("qv_pos_day_closes"), json::parse(R"([{"id":"z1"}])"));
+
+  // Deleted, the snapshot takes its version along; a copy of its document put back under
+  // another key no longer restores anything, and changes nothing trying.
+  const std::string text = *store.readRecord(first);
+  snapshots.deleteSnapshot(first);
+  const std::string orphan = putSnapshot(1'600'000'000'000, json::parse(text));
+  const auto before = everything();
+  EXPECT_FALSE(snapshots.restoreSnapshot(orphan));
+  EXPECT_EQ(everything(), before);
+  EXPECT_EQ(read("qv_pos_transactions"), json::parse(R"([{"id":"t2"},{"id":"t1","total":100}])"));
+}
+
 TEST_F(SnapshotsTest, CreditNotesAndDayClosesFollowTheOtherMembersOnlyWhenThereAreAny) {
   std::string before;
   BackupDocuments(store).writeSnapshotDocument(before, 0);

@@ -466,6 +466,22 @@ void removeRows(JSCValue* list, JSCValue* ids, gpointer) {
   afterWrite(context, store->removeRows(jscText(list), numbers));
 }
 
+// pinRowsVersion(owner) -> a version of the rows as they are now, kept while the key `owner`
+// (an internal snapshot) is stored (see DurableStore::pinVersion). Throws like setItem.
+JSCValue* pinRowsVersion(JSCValue* owner, gpointer) {
+  JSCContext* context = currentContext();
+  std::int64_t version = 0;
+  const DurableStore::SetResult result = store->pinVersion(jscText(owner), version);
+  afterWrite(context, result);
+  return result.ok() ? jsc_value_new_number(context, static_cast<double>(version)) : jsc_value_new_undefined(context);
+}
+
+// restoreRows(list, version): the list's rows made those of the version. Throws like setItem.
+void restoreRows(JSCValue* list, JSCValue* version, gpointer) {
+  JSCContext* context = currentContext();
+  afterWrite(context, store->restoreRows(jscText(list), static_cast<std::int64_t>(jsc_value_to_double(version))));
+}
+
 JSCValue* keys(gpointer) {
   JSCContext* context = currentContext();
   return reading(context, [&] {
@@ -631,6 +647,8 @@ void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* fr
       defineFunction(context, storage, "insertRows", G_CALLBACK(insertRows), JSC_TYPE_VALUE, 3);
       defineFunction(context, storage, "removeRows", G_CALLBACK(removeRows), G_TYPE_NONE, 2);
       defineFunction(context, storage, "writeBackupFile", G_CALLBACK(writeBackupFile), G_TYPE_NONE, 4);
+      defineFunction(context, storage, "pinRowsVersion", G_CALLBACK(pinRowsVersion), JSC_TYPE_VALUE, 1);
+      defineFunction(context, storage, "restoreRows", G_CALLBACK(restoreRows), G_TYPE_NONE, 2);
     }
     defineFunction(context, storage, "setItemBytes", G_CALLBACK(setItemBytes), JSC_TYPE_VALUE, 2);
     defineFunction(context, storage, "beginTransaction", G_CALLBACK(beginTransaction), JSC_TYPE_VALUE, 0);

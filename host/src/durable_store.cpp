@@ -70,27 +70,43 @@ constexpr int kBusyTimeoutMs = 5000;
 // Reads of the lists a sale rewrites come from memory rather than the file.
 constexpr const char* kPageCache = "PRAGMA cache_size=-32768;";  // KiB
 
-// The bytes of every row, kept by the database itself as rows come and go, so that a start
-// need not read a year of sales to know how much of the quota they use. A database made before
-// the total was kept gets it (and the triggers that keep it) in one transaction.
-bool keepRowBytes(sqlite3* db) {
+// Brings a database made by an earlier version up to date once: runs `migration` in one
+// transaction unless the query `done` finds a row.
+bool migrateOnce(sqlite3* db, const char* done, const char* migration) {
   {
-    Statement kept(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'row_bytes'");
+    Statement kept(db, done);
     if (kept.step() == SQLITE_ROW) return true;
   }
-  return exec(db,
-              "BEGIN IMMEDIATE;"
-              "CREATE TABLE row_bytes(total INTEGER NOT NULL);"
-              "INSERT INTO row_bytes SELECT TOTAL(LENGTH(CAST(value AS BLOB))) FROM list_rows;"
-              "CREATE TRIGGER row_bytes_added AFTER INSERT ON list_rows BEGIN"
-              " UPDATE row_bytes SET total = total + LENGTH(CAST(NEW.value AS BLOB)); END;"
-              "CREATE TRIGGER row_bytes_removed AFTER DELETE ON list_rows BEGIN"
-              " UPDATE row_bytes SET total = total - LENGTH(CAST(OLD.value AS BLOB)); END;"
-              "CREATE TRIGGER row_bytes_changed AFTER UPDATE OF value ON list_rows BEGIN"
-              " UPDATE row_bytes SET total = total - LENGTH(CAST(OLD.value AS BLOB))"
-              " + LENGTH(CAST(NEW.value AS BLOB)); END;"
-              "COMMIT;") ||
+  return exec(db, (std::string("BEGIN IMMEDIATE;") + migration + "COMMIT;").c_str()) ||
          (exec(db, "ROLLBACK"), false);
+}
+
+// The bytes of every row, kept by the database itself as rows come and go, so that a start
+// need not read a year of sales to know how much of the quota they use.
+bool keepRowBytes(sqlite3* db) {
+  return migrateOnce(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'row_bytes'",
+                     "CREATE TABLE row_bytes(total INTEGER NOT NULL);"
+                     "INSERT INTO row_bytes SELECT TOTAL(LENGTH(CAST(value AS BLOB))) FROM list_rows;"
+                     "CREATE TRIGGER row_bytes_added AFTER INSERT ON list_rows BEGIN"
+                     " UPDATE row_bytes SET total = total + LENGTH(CAST(NEW.value AS BLOB)); END;"
+                     "CREATE TRIGGER row_bytes_removed AFTER DELETE ON list_rows BEGIN"
+                     " UPDATE row_bytes SET total = total - LENGTH(CAST(OLD.value AS BLOB)); END;"
+                     "CREATE TRIGGER row_bytes_changed AFTER UPDATE OF value ON list_rows BEGIN"
+                     " UPDATE row_bytes SET total = total - LENGTH(CAST(OLD.value AS BLOB))"
+                     " + LENGTH(CAST(NEW.value AS BLOB)); END;");
+}
+
+// Versions of the rows (see pinVersion): a row is born at the clock's epoch it was inserted
+// in and dies at the epoch a change removed it in, so that it shows at every version from its
+// birth to its death. A pin takes the epoch as a version and moves the clock on.
+bool keepVersions(sqlite3* db) {
+  return migrateOnce(db, "SELECT 1 FROM pragma_table_info('list_rows') WHERE name = 'born'",
+                     "ALTER TABLE list_rows ADD COLUMN born INTEGER NOT NULL DEFAULT 0;"
+                     "ALTER TABLE list_rows ADD COLUMN died INTEGER;"
+                     "CREATE INDEX list_rows_dead ON list_rows(died) WHERE died IS NOT NULL;"
+                     "CREATE TABLE row_versions(version INTEGER PRIMARY KEY, owner TEXT NOT NULL);"
+                     "CREATE TABLE row_clock(epoch INTEGER NOT NULL);"
+                     "INSERT INTO row_clock VALUES(1);");
 }
 
 // Pages of this database (an older one may have smaller pages than a new one gets).
@@ -112,7 +128,7 @@ DurableStore::DurableStore(const std::string& path, std::uint64_t quotaBytes) : 
                  "CREATE TABLE IF NOT EXISTS list_rows(id INTEGER PRIMARY KEY, list TEXT NOT NULL,"
                  " pos INTEGER NOT NULL, value TEXT NOT NULL);"
                  "CREATE INDEX IF NOT EXISTS list_rows_order ON list_rows(list, pos);") ||
-      !keepRowBytes(db_) ||
+      !keepRowBytes(db_) || !keepVersions(db_) ||
       sqlite3_prepare_v3(db_, "SELECT rowid FROM entries WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                          &selectRow_, nullptr) != SQLITE_OK ||
       // An update keeps the key's place in the enumeration order.
@@ -285,8 +301,23 @@ DurableStore::SetResult DurableStore::remove(std::string_view key) {
       used_ -= found->second;
       sizes_.erase(found);
     }
-    return clearRows(key);
+    if (SetResult cleared = clearRows(key); !cleared.ok()) return cleared;
+    // A snapshot's key takes the version of the rows it kept, and the rows only it still showed.
+    Statement release(db_, "DELETE FROM row_versions WHERE owner = ?1");
+    if (const int code = release.bind(1, key).step(); code != SQLITE_DONE) return failure(code);
+    if (sqlite3_changes(db_) == 0) return {};
+    Statement collect(db_,
+                      "DELETE FROM list_rows WHERE died IS NOT NULL AND NOT EXISTS (SELECT 1 FROM row_versions v "
+                      "WHERE v.version >= list_rows.born AND v.version < list_rows.died) "
+                      "RETURNING LENGTH(CAST(value AS BLOB))");
+    return dropRows(collect.get());
   });
+}
+
+DurableStore::SetResult DurableStore::dropRows(sqlite3_stmt* erase) {
+  int code = SQLITE_ROW;
+  while ((code = sqlite3_step(erase)) == SQLITE_ROW) used_ -= static_cast<std::uint64_t>(sqlite3_column_int64(erase, 0));
+  return code == SQLITE_DONE ? SetResult{} : failure(code);
 }
 
 bool DurableStore::begin() {
@@ -350,7 +381,7 @@ std::vector<std::string> DurableStore::keys() const {
 std::vector<DurableStore::Row> DurableStore::rows(std::string_view list) const {
   if (!db_) readFailed(SQLITE_CANTOPEN);
   std::vector<Row> out;
-  Statement select(db_, "SELECT id, value FROM list_rows WHERE list = ?1 ORDER BY pos");
+  Statement select(db_, "SELECT id, value FROM list_rows WHERE list = ?1 AND died IS NULL ORDER BY pos");
   select.bind(1, list);
   int code = SQLITE_ROW;
   while ((code = select.step()) == SQLITE_ROW) out.push_back({select.integer(0), select.text(1)});
@@ -360,7 +391,7 @@ std::vector<DurableStore::Row> DurableStore::rows(std::string_view list) const {
 
 std::size_t DurableStore::countRows(std::string_view list) const {
   if (!db_) readFailed(SQLITE_CANTOPEN);
-  Statement count(db_, "SELECT COUNT(*) FROM list_rows WHERE list = ?1");
+  Statement count(db_, "SELECT COUNT(*) FROM list_rows WHERE list = ?1 AND died IS NULL");
   count.bind(1, list);
   if (const int code = count.step(); code != SQLITE_ROW) readFailed(code);
   return static_cast<std::size_t>(count.integer(0));
@@ -374,7 +405,8 @@ std::vector<std::string> DurableStore::lists() const {
   Statement select(db_,
                    "WITH RECURSIVE names(list) AS (SELECT MIN(list) FROM list_rows UNION ALL "
                    "SELECT (SELECT MIN(list) FROM list_rows WHERE list > names.list) FROM names "
-                   "WHERE names.list IS NOT NULL) SELECT list FROM names WHERE list IS NOT NULL");
+                   "WHERE names.list IS NOT NULL) SELECT list FROM names WHERE list IS NOT NULL AND EXISTS "
+                   "(SELECT 1 FROM list_rows r WHERE r.list = names.list AND r.died IS NULL)");
   int code = SQLITE_ROW;
   while ((code = select.step()) == SQLITE_ROW) out.push_back(select.text(0));
   if (code != SQLITE_DONE) readFailed(code);
@@ -402,20 +434,20 @@ DurableStore::SetResult DurableStore::insertRows(std::string_view list,
       low.reset();
       high.reset();
       if (before == kFrontRow) {
-        Statement first(db_, "SELECT MIN(pos) FROM list_rows WHERE list = ?1");
+        Statement first(db_, "SELECT MIN(pos) FROM list_rows WHERE list = ?1 AND died IS NULL");
         if (const int code = first.bind(1, list).step(); code != SQLITE_ROW) return code;
         if (!first.null(0)) high = first.integer(0);
       } else if (before) {
-        Statement at(db_, "SELECT pos FROM list_rows WHERE id = ?1 AND list = ?2");
+        Statement at(db_, "SELECT pos FROM list_rows WHERE id = ?1 AND list = ?2 AND died IS NULL");
         if (const int code = at.bind(1, *before).bind(2, list).step(); code != SQLITE_ROW) {
           return code == SQLITE_DONE ? SQLITE_NOTFOUND : code;
         }
         high = at.integer(0);
-        Statement previous(db_, "SELECT MAX(pos) FROM list_rows WHERE list = ?1 AND pos < ?2");
+        Statement previous(db_, "SELECT MAX(pos) FROM list_rows WHERE list = ?1 AND pos < ?2 AND died IS NULL");
         if (const int code = previous.bind(1, list).bind(2, *high).step(); code != SQLITE_ROW) return code;
         if (!previous.null(0)) low = previous.integer(0);
       } else {
-        Statement last(db_, "SELECT MAX(pos) FROM list_rows WHERE list = ?1");
+        Statement last(db_, "SELECT MAX(pos) FROM list_rows WHERE list = ?1 AND died IS NULL");
         if (const int code = last.bind(1, list).step(); code != SQLITE_ROW) return code;
         if (!last.null(0)) low = last.integer(0);
       }
@@ -427,10 +459,11 @@ DurableStore::SetResult DurableStore::insertRows(std::string_view list,
                                      : failure(code);
     }
     if (low && high && (*high - *low) / (count + 1) == 0) {
-      // No room left between the two: the list is spaced out again.
+      // No room left between the two: the list is spaced out again, rows kept for versions
+      // with it, so that every version keeps its order.
       Statement renumber(db_,
                          "UPDATE list_rows SET pos = r.n * ?2 FROM (SELECT id, ROW_NUMBER() OVER "
-                         "(ORDER BY pos) AS n FROM list_rows WHERE list = ?1) AS r "
+                         "(ORDER BY pos, id) AS n FROM list_rows WHERE list = ?1) AS r "
                          "WHERE list_rows.id = r.id");
       if (const int code = renumber.bind(1, list).bind(2, kRowGap).step(); code != SQLITE_DONE) {
         return failure(code);
@@ -442,7 +475,8 @@ DurableStore::SetResult DurableStore::insertRows(std::string_view list,
       if (high) return *high - kRowGap * (count - i);
       return low.value_or(0) + kRowGap * (i + 1);
     };
-    Statement insert(db_, "INSERT INTO list_rows(list, pos, value) VALUES(?1, ?2, ?3)");
+    Statement insert(db_, "INSERT INTO list_rows(list, pos, value, born) "
+                          "VALUES(?1, ?2, ?3, (SELECT epoch FROM row_clock))");
     for (std::int64_t i = 0; i < count; ++i) {
       const auto& value = values[static_cast<std::size_t>(i)];
       sqlite3_reset(insert.get());
@@ -455,19 +489,24 @@ DurableStore::SetResult DurableStore::insertRows(std::string_view list,
   });
 }
 
+// A removed row that a kept version shows dies at the current epoch; any other is deleted.
+constexpr const char* kRowsDie =
+    "UPDATE list_rows SET died = (SELECT epoch FROM row_clock) WHERE list = ?1 AND died IS NULL "
+    "AND born <= (SELECT MAX(version) FROM row_versions)";
+
 DurableStore::SetResult DurableStore::removeRows(std::string_view list,
                                                  const std::vector<std::int64_t>& ids) {
   if (ids.empty()) return {};
   return transacted([&]() -> SetResult {
     stamp(list);
-    Statement erase(db_, "DELETE FROM list_rows WHERE id = ?1 AND list = ?2 "
+    Statement die(db_, (std::string(kRowsDie) + " AND id = ?2").c_str());
+    Statement erase(db_, "DELETE FROM list_rows WHERE id = ?2 AND list = ?1 AND died IS NULL "
                          "RETURNING LENGTH(CAST(value AS BLOB))");
     for (const std::int64_t id : ids) {
+      sqlite3_reset(die.get());
+      if (const int code = die.bind(1, list).bind(2, id).step(); code != SQLITE_DONE) return failure(code);
       sqlite3_reset(erase.get());
-      erase.bind(1, id).bind(2, list);
-      int code = SQLITE_ROW;
-      while ((code = erase.step()) == SQLITE_ROW) used_ -= static_cast<std::uint64_t>(erase.integer(0));
-      if (code != SQLITE_DONE) return failure(code);
+      if (SetResult dropped = dropRows(erase.bind(1, list).bind(2, id).get()); !dropped.ok()) return dropped;
     }
     return {};
   });
@@ -476,11 +515,50 @@ DurableStore::SetResult DurableStore::removeRows(std::string_view list,
 DurableStore::SetResult DurableStore::clearRows(std::string_view list) {
   return transacted([&]() -> SetResult {
     stamp(list);
-    Statement erase(db_, "DELETE FROM list_rows WHERE list = ?1 RETURNING LENGTH(CAST(value AS BLOB))");
-    erase.bind(1, list);
-    int code = SQLITE_ROW;
-    while ((code = erase.step()) == SQLITE_ROW) used_ -= static_cast<std::uint64_t>(erase.integer(0));
-    return code == SQLITE_DONE ? SetResult{} : failure(code);
+    Statement die(db_, kRowsDie);
+    if (const int code = die.bind(1, list).step(); code != SQLITE_DONE) return failure(code);
+    Statement erase(db_, "DELETE FROM list_rows WHERE list = ?1 AND died IS NULL "
+                         "RETURNING LENGTH(CAST(value AS BLOB))");
+    return dropRows(erase.bind(1, list).get());
+  });
+}
+
+DurableStore::SetResult DurableStore::pinVersion(std::string_view owner, std::int64_t& version) {
+  return transacted([&]() -> SetResult {
+    Statement pin(db_, "INSERT INTO row_versions(version, owner) SELECT epoch, ?1 FROM row_clock RETURNING version");
+    if (const int code = pin.bind(1, owner).step(); code != SQLITE_ROW) return failure(code);
+    version = pin.integer(0);
+    if (const int code = pin.step(); code != SQLITE_DONE) return failure(code);
+    return exec(db_, "UPDATE row_clock SET epoch = epoch + 1") ? SetResult{} : failure(sqlite3_errcode(db_));
+  });
+}
+
+DurableStore::SetResult DurableStore::restoreRows(std::string_view list, std::int64_t version) {
+  return transacted([&]() -> SetResult {
+    Statement kept(db_, "SELECT 1 FROM row_versions WHERE version = ?1");
+    if (const int code = kept.bind(1, version).step(); code != SQLITE_ROW) {
+      return code == SQLITE_DONE ? SetResult{SetStatus::Failed, "The rows of that version are no longer kept"}
+                                 : failure(code);
+    }
+    stamp(list);
+    // The rows the version shows that a change has removed since come back as new rows, in
+    // their places; those added since go (or die, while a later version shows them).
+    Statement size(db_, "SELECT TOTAL(LENGTH(CAST(value AS BLOB))) FROM list_rows WHERE list = ?1 "
+                        "AND born <= ?2 AND died > ?2");
+    if (const int code = size.bind(1, list).bind(2, version).step(); code != SQLITE_ROW) return failure(code);
+    const auto revived = static_cast<std::uint64_t>(size.integer(0));
+    if (used_ + revived > quota_) return {SetStatus::QuotaExceeded, "The storage quota is exceeded"};
+    Statement die(db_, (std::string(kRowsDie) + " AND born > ?2").c_str());
+    if (const int code = die.bind(1, list).bind(2, version).step(); code != SQLITE_DONE) return failure(code);
+    Statement erase(db_, "DELETE FROM list_rows WHERE list = ?1 AND died IS NULL AND born > ?2 "
+                         "RETURNING LENGTH(CAST(value AS BLOB))");
+    if (SetResult dropped = dropRows(erase.bind(1, list).bind(2, version).get()); !dropped.ok()) return dropped;
+    Statement revive(db_, "INSERT INTO list_rows(list, pos, value, born) SELECT list, pos, value, "
+                          "(SELECT epoch FROM row_clock) FROM list_rows WHERE list = ?1 AND born <= ?2 "
+                          "AND died > ?2 ORDER BY pos");
+    if (const int code = revive.bind(1, list).bind(2, version).step(); code != SQLITE_DONE) return failure(code);
+    used_ += revived;
+    return {};
   });
 }
 

@@ -85,6 +85,15 @@ class DurableStore {
   SetResult removeRows(std::string_view list, const std::vector<std::int64_t>& ids);
   SetResult clearRows(std::string_view list);
 
+  // Versions of the rows, for internal snapshots that do not copy the lists: the rows of every
+  // list as they are now stay under the version answered for as long as the key `owner` is
+  // stored (its removal lets go of them). Rows removed meanwhile are kept while a version
+  // shows them, and count toward the quota until then.
+  SetResult pinVersion(std::string_view owner, std::int64_t& version);
+  // Makes the list's rows what they were at `version`; fails, changing nothing, when that
+  // version is no longer kept.
+  SetResult restoreRows(std::string_view list, std::int64_t version);
+
   // Groups the sets and removes that follow into one transaction: none of them reaches the
   // disk before commit(), and a rollback (or a crash before the commit) leaves every key as it
   // was. Reads in between see the pending values. begin() is false when a transaction is open
@@ -107,6 +116,8 @@ class DurableStore {
 
  private:
   SetResult failure(int code);
+  // Steps a DELETE ... RETURNING the rows' sizes, taking them off the bytes used.
+  SetResult dropRows(sqlite3_stmt* erase);
   // Runs `change` inside the open transaction, or in one of its own.
   template <class Change>
   SetResult transacted(Change change);

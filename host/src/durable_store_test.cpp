@@ -263,6 +263,100 @@ TEST(DurableStore, TheRowsShareOfTheQuotaIsTheSameAfterAReopen) {
   EXPECT_EQ(DurableStore(path, kDefaultStoreQuota).usedBytes(), used);
 }
 
+// A version keeps the rows as they were without copying them: changes after it (additions,
+// removals, a renumbering, a cleared list) leave it whole, a restore brings any kept version
+// back in its order while the others stay, and removing the owner's key frees the rows only
+// it showed.
+TEST(DurableStore, VersionsKeepTheRowsAsTheyWereUntilTheirOwnerGoes) {
+  TempDir dir;
+  const std::string path = (dir / "store.sqlite").string();
+  DurableStore store(path, kDefaultStoreQuota);
+  std::vector<std::int64_t> ids, more;
+  ASSERT_TRUE(store.insertRows("qv_list", std::nullopt, {"b", "c"}, ids).ok());
+  ASSERT_TRUE(store.insertRows("qv_gone", std::nullopt, {"g"}, more).ok());
+  const std::uint64_t startBytes = store.usedBytes();
+  std::int64_t first = 0, second = 0;
+  ASSERT_TRUE(store.set("qv_backup_1", "snapshot one").ok());
+  ASSERT_TRUE(store.pinVersion("qv_backup_1", first).ok());
+  const std::uint64_t pinnedBytes = store.usedBytes();
+
+  ASSERT_TRUE(store.insertRows("qv_list", DurableStore::kFrontRow, {"a"}, more).ok());
+  ASSERT_TRUE(store.removeRows("qv_list", {ids[1]}).ok());  // "c"
+  ASSERT_TRUE(store.clearRows("qv_gone").ok());
+  EXPECT_EQ(rowValues(store, "qv_list"), (Values{"a", "b"}));
+  EXPECT_EQ(store.countRows("qv_list"), 2u);
+  EXPECT_EQ(store.lists(), (Values{"qv_list"}));  // rows kept for a version are no list
+  EXPECT_EQ(store.usedBytes(), pinnedBytes + 1);  // the removed rows still take their room
+
+  ASSERT_TRUE(store.set("qv_backup_2", "snapshot two").ok());
+  ASSERT_TRUE(store.pinVersion("qv_backup_2", second).ok());
+  EXPECT_GT(second, first);
+  std::int64_t next = ids[0];  // "b": squeezed in front of it until the list is renumbered
+  for (int i = 0; i < 25; ++i) {
+    ASSERT_TRUE(store.insertRows("qv_list", next, {"n" + std::to_string(i)}, more).ok());
+    next = more[0];
+  }
+  ASSERT_TRUE(store.removeRows("qv_list", {ids[0]}).ok());  // "b"
+
+  ASSERT_TRUE(store.restoreRows("qv_list", first).ok());
+  ASSERT_TRUE(store.restoreRows("qv_gone", first).ok());
+  EXPECT_EQ(rowValues(store, "qv_list"), (Values{"b", "c"}));
+  EXPECT_EQ(rowValues(store, "qv_gone"), (Values{"g"}));
+  ASSERT_TRUE(store.restoreRows("qv_list", second).ok());  // the later version is still whole
+  EXPECT_EQ(rowValues(store, "qv_list"), (Values{"a", "b"}));
+  ASSERT_TRUE(store.restoreRows("qv_list", first).ok());
+  EXPECT_EQ(rowValues(store, "qv_list"), (Values{"b", "c"}));
+
+  // Inside a dropped transaction a pin and a restore leave nothing behind.
+  std::int64_t dropped = 0;
+  ASSERT_TRUE(store.begin());
+  ASSERT_TRUE(store.pinVersion("qv_backup_3", dropped).ok());
+  ASSERT_TRUE(store.restoreRows("qv_list", second).ok());
+  store.rollback();
+  EXPECT_EQ(rowValues(store, "qv_list"), (Values{"b", "c"}));
+  EXPECT_EQ(store.restoreRows("qv_list", dropped).status, Status::Failed);
+
+  // The owners go: only what the current lists hold stays, and a version no longer kept
+  // cannot be restored.
+  ASSERT_TRUE(store.remove("qv_backup_1").ok());
+  ASSERT_TRUE(store.remove("qv_backup_2").ok());
+  EXPECT_EQ(store.restoreRows("qv_list", first).status, Status::Failed);
+  EXPECT_EQ(rowValues(store, "qv_list"), (Values{"b", "c"}));
+  EXPECT_EQ(store.usedBytes(), startBytes);
+  DurableStore reopened(path, kDefaultStoreQuota);
+  EXPECT_EQ(reopened.usedBytes(), startBytes);
+  EXPECT_EQ(rowValues(reopened, "qv_list"), (Values{"b", "c"}));
+}
+
+// A database of the version before versions were kept: its rows are read as before, and
+// take part in versions from the first pin on.
+TEST(DurableStore, AnOlderDatabaseGetsVersionsKeepingItsRows) {
+  TempDir dir;
+  const std::string path = (dir / "store.sqlite").string();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+                         "CREATE TABLE markers(name TEXT PRIMARY KEY NOT NULL);"
+                         "CREATE TABLE list_rows(id INTEGER PRIMARY KEY, list TEXT NOT NULL,"
+                         " pos INTEGER NOT NULL, value TEXT NOT NULL);"
+                         "CREATE INDEX list_rows_order ON list_rows(list, pos);"
+                         "INSERT INTO list_rows(list, pos, value) VALUES('qv_list', 2, 'b'), ('qv_list', 1, 'a');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  DurableStore store(path, kDefaultStoreQuota);
+  ASSERT_TRUE(store.isOpen()) << store.error();
+  EXPECT_EQ(rowValues(store, "qv_list"), (Values{"a", "b"}));
+  EXPECT_EQ(store.usedBytes(), 2u);
+  std::int64_t version = 0;
+  ASSERT_TRUE(store.set("qv_backup_1", "s").ok());
+  ASSERT_TRUE(store.pinVersion("qv_backup_1", version).ok());
+  ASSERT_TRUE(store.clearRows("qv_list").ok());
+  ASSERT_TRUE(store.restoreRows("qv_list", version).ok());
+  EXPECT_EQ(rowValues(store, "qv_list"), (Values{"a", "b"}));
+}
+
 TEST(DurableStore, ImportHappensOnceAndKeepsNewerValues) {
   TempDir dir;
   DurableStore store((dir / "store.sqlite").string(), kDefaultStoreQuota);
@@ -362,9 +456,10 @@ TEST(DurableStore, ADamagedDatabaseIsAReadErrorNotAnAbsentKey) {
   }
   fs::remove(path + "-wal");
   {
-    // Garbage over the value's overflow pages (the first pages hold the schema and the row).
+    // Garbage over the value's overflow pages (the first pages hold the schema, the tables'
+    // first pages and the row).
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(4 * 65536);
+    file.seekp(12 * 65536);
     const std::string junk(6 * 65536, '\xA5');
     file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
   }

@@ -60,7 +60,7 @@ class ReadConnection {
 
   // The queries both writers make: a key's value, and a list's rows in order.
   static constexpr const char* kSelectValue = "SELECT value FROM entries WHERE key = ?1";
-  static constexpr const char* kSelectRows = "SELECT value FROM list_rows WHERE list = ?1 ORDER BY pos";
+  static constexpr const char* kSelectRows = "SELECT value FROM list_rows WHERE list = ?1 AND died IS NULL ORDER BY pos";
 
  private:
   sqlite3* db_ = nullptr;

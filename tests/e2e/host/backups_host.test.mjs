@@ -88,10 +88,12 @@ test('auto-backup writes the backup file; closing the window leaves a snapshot l
   const second = start(home, `
     const snapshots = core('listSnapshots');
     core('writeRecord', { key: 'qv_pos_transactions', text: '[]' });
+    // The engine keeps versions of its rows: the snapshot names the sales' version, no copy.
+    const snapshotBytes = window.quovaneHostStorage.itemByteLength(snapshots[0].key);
     const restored = core('restoreSnapshot', { key: snapshots[0].key });
-    report({ snapshots, restored, sales: core('getTransactions').length });
+    report({ snapshots, restored, sales: core('getTransactions').length, snapshotBytes });
   `);
-  const { snapshots, restored, sales, error } = await second.next();
+  const { snapshots, restored, sales, snapshotBytes, error } = await second.next();
   assert.equal(error, undefined, error);
   const added = snapshots.filter((s) => !before.includes(s.key));
   assert.equal(added.length, 1, `one snapshot from the close: ${JSON.stringify(snapshots)}`);
@@ -99,6 +101,7 @@ test('auto-backup writes the backup file; closing the window leaves a snapshot l
   assert.equal(snapshots[0].key, added[0].key, 'listed first');
   assert.equal(restored, true);
   assert.equal(sales, 4000, 'the close snapshot was stored whole');
+  assert.ok(snapshotBytes < 64 * 1024, `the 4,000 sales are not copied into the snapshot (${snapshotBytes} bytes)`);
   await second.close();
 });
 

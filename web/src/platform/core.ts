@@ -160,6 +160,30 @@ function corePlatform() {
         return isQuotaError(error) ? -1 : -3;
       }
     },
+    /** 1 when the engine keeps versions of its rows (pinRowsVersion, restoreRows), else 0. */
+    keepsVersions(area: number): number {
+      const e = engine(area);
+      return e.pinRowsVersion && e.restoreRows ? 1 : 0;
+    },
+    /** A new version of the rows kept while the key `owner` is stored; -1 storage full, -3 failed. */
+    pinVersion(area: number, owner: string): number {
+      try {
+        return engine(area).pinRowsVersion!(owner);
+      } catch (error) {
+        platform.lastError = errorText(error);
+        return isQuotaError(error) ? -1 : -3;
+      }
+    },
+    /** Makes the list's rows those of the version: 0, 1 storage full, 2 failed. */
+    restoreRows(area: number, list: string, version: number): number {
+      try {
+        engine(area).restoreRows!(list, version);
+        return 0;
+      } catch (error) {
+        platform.lastError = errorText(error);
+        return isQuotaError(error) ? 1 : 2;
+      }
+    },
     /** Removes the rows of the comma-separated ids (every row of the list for none): 0, or 2 failed. */
     removeRows(area: number, list: string, ids: string): number {
       try {

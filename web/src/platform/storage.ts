@@ -38,6 +38,11 @@
 //                         in front of the first row for 0); throws like setItem
 //   removeRows(list, ids)   removes the rows of the comma-separated ids, every row of the
 //                           list when `ids` is empty
+// and optionally, for such an engine that also keeps versions of its rows (internal snapshots
+// that do not copy the lists):
+//   pinRowsVersion(owner) -> a version under which the rows as they are now stay readable
+//                         while the key `owner` is stored; throws like setItem
+//   restoreRows(list, version)  makes the list's rows those of the version; throws like setItem
 // and optionally, so that the writes of one operation survive a crash together or not at all:
 //   beginTransaction()   -> true when the sets and removes that follow are held back until
 //                           commitTransaction() (throws like setItem, and then keeps none of
@@ -67,6 +72,8 @@ export interface SyncKeyValueEngine {
   countRows?(list: string): number;
   insertRows?(list: string, before: number | null, values: string): string;
   removeRows?(list: string, ids: string): void;
+  pinRowsVersion?(owner: string): number;
+  restoreRows?(list: string, version: number): void;
   beginTransaction?(): boolean;
   commitTransaction?(): void;
   rollbackTransaction?(): void;
