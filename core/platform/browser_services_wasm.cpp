@@ -111,9 +111,11 @@ EM_JS(double, qv_kv_pin_version, (int area, const char* owner, int ownerLength),
   return Module.qvPlatform.pinVersion(area, UTF8ToString(owner, ownerLength));
 });
 
-// Makes the list's rows those of the version: 0 done, 1 storage full, 2 failed.
-EM_JS(int, qv_kv_restore_rows, (int area, const char* list, int listLength, double version), {
-  return Module.qvPlatform.restoreRows(area, UTF8ToString(list, listLength), version);
+// Makes the list's rows those of the version kept for `owner`: 0 done, 1 storage full, 2 failed.
+EM_JS(int, qv_kv_restore_rows, (int area, const char* list, int listLength, double version,
+                                const char* owner, int ownerLength), {
+  return Module.qvPlatform.restoreRows(area, UTF8ToString(list, listLength), version,
+                                       UTF8ToString(owner, ownerLength));
 });
 
 // Removes the rows of the comma-separated ids (all of the list's when `ids` is empty): 0 done,
@@ -375,9 +377,10 @@ class BrowserStorage final : public KeyValueStorage, private ListRows {
     return {pinned == -1 ? SetStatus::QuotaExceeded : SetStatus::Failed, fetchedText(qv_kv_fetch_error())};
   }
 
-  SetResult restoreRows(std::string_view list, int64_t version) override {
+  SetResult restoreRows(std::string_view list, int64_t version, std::string_view owner) override {
     const int status = qv_kv_restore_rows(area_, list.data(), static_cast<int>(list.size()),
-                                          static_cast<double>(version));
+                                          static_cast<double>(version), owner.data(),
+                                          static_cast<int>(owner.size()));
     if (status == 0) return {};
     return {status == 1 ? SetStatus::QuotaExceeded : SetStatus::Failed, fetchedText(qv_kv_fetch_error())};
   }

@@ -128,9 +128,11 @@ SetResult MemoryStorage::pinVersion(std::string_view owner, int64_t& version) {
   return {};
 }
 
-SetResult MemoryStorage::restoreRows(std::string_view list, int64_t version) {
+SetResult MemoryStorage::restoreRows(std::string_view list, int64_t version, std::string_view owner) {
   const auto kept = versions_.find(version);
-  if (kept == versions_.end()) return {SetStatus::Failed, "UnknownError: no such version"};
+  if (kept == versions_.end() || kept->second->owner != owner) {
+    return {SetStatus::Failed, "UnknownError: no such version"};
+  }
   const auto found = kept->second->lists.find(list);
   std::vector<StoredRow> rows = found == kept->second->lists.end() ? std::vector<StoredRow>() : found->second;
   size_t units = 0;

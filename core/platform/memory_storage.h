@@ -98,7 +98,7 @@ class MemoryStorage final : public KeyValueStorage, private ListRows {
   // Versions as copies of the lists: the engine's semantics, not its economy.
   bool keepsVersions() const override { return rowsOn_; }
   SetResult pinVersion(std::string_view owner, int64_t& version) override;
-  SetResult restoreRows(std::string_view list, int64_t version) override;
+  SetResult restoreRows(std::string_view list, int64_t version, std::string_view owner) override;
   // A write that setItem's injected failures and quota would refuse, before it is made.
   std::optional<SetResult> refused(std::string_view key, size_t usedAfter);
 

@@ -81,11 +81,12 @@ class ListRows {
     (void)version;
     return {SetStatus::Failed, "This storage keeps no versions"};
   }
-  // Makes the list's rows what they were at `version` (fails, changing nothing, when that
-  // version is no longer kept).
-  virtual SetResult restoreRows(std::string_view list, int64_t version) {
+  // Makes the list's rows what they were at `version`; fails, changing nothing, when that
+  // version is not kept for `owner` (gone with it, or another store's number).
+  virtual SetResult restoreRows(std::string_view list, int64_t version, std::string_view owner) {
     (void)list;
     (void)version;
+    (void)owner;
     return {SetStatus::Failed, "This storage keeps no versions"};
   }
 };

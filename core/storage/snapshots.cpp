@@ -195,7 +195,7 @@ bool InternalSnapshots::restoreSnapshot(std::string_view key) {
       // A value under the key (an empty list is kept so) would win over the rows.
       platform::SetResult result;
       if (!records_.heldInRows(list)) result = local.removeItem(list);
-      if (result.ok()) result = rows->restoreRows(list, version);
+      if (result.ok()) result = rows->restoreRows(list, version, key);
       if (!result.ok()) {
         records_.services().log.write(LogLevel::Error, "[storage] the snapshot's " + std::string(list) +
                                                            " could not be restored: " + result.error);

@@ -274,8 +274,12 @@ TEST_F(SnapshotsTest, WithVersionsOfTheRowsTheListsAreNotCopied) {
   const std::string text = *store.readRecord(first);
   snapshots.deleteSnapshot(first);
   const std::string orphan = putSnapshot(1'600'000'000'000, json::parse(text));
+  // Nor does a copy of a kept snapshot under another key (a data file of another store could
+  // name the same number): a version is restored only for its own snapshot.
+  const std::string copy = putSnapshot(1'600'000'000'001, json::parse(*store.readRecord(second)));
   const auto before = everything();
   EXPECT_FALSE(snapshots.restoreSnapshot(orphan));
+  EXPECT_FALSE(snapshots.restoreSnapshot(copy));
   EXPECT_EQ(everything(), before);
   EXPECT_EQ(read("qv_pos_transactions"), json::parse(R"([{"id":"t2"},{"id":"t1","total":100}])"));
 }

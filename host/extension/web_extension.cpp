@@ -476,10 +476,12 @@ JSCValue* pinRowsVersion(JSCValue* owner, gpointer) {
   return result.ok() ? jsc_value_new_number(context, static_cast<double>(version)) : jsc_value_new_undefined(context);
 }
 
-// restoreRows(list, version): the list's rows made those of the version. Throws like setItem.
-void restoreRows(JSCValue* list, JSCValue* version, gpointer) {
+// restoreRows(list, version, owner): the list's rows made those of the version kept for the
+// key `owner`. Throws like setItem.
+void restoreRows(JSCValue* list, JSCValue* version, JSCValue* owner, gpointer) {
   JSCContext* context = currentContext();
-  afterWrite(context, store->restoreRows(jscText(list), static_cast<std::int64_t>(jsc_value_to_double(version))));
+  afterWrite(context, store->restoreRows(jscText(list), static_cast<std::int64_t>(jsc_value_to_double(version)),
+                                         jscText(owner)));
 }
 
 JSCValue* keys(gpointer) {
@@ -648,7 +650,7 @@ void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* fr
       defineFunction(context, storage, "removeRows", G_CALLBACK(removeRows), G_TYPE_NONE, 2);
       defineFunction(context, storage, "writeBackupFile", G_CALLBACK(writeBackupFile), G_TYPE_NONE, 4);
       defineFunction(context, storage, "pinRowsVersion", G_CALLBACK(pinRowsVersion), JSC_TYPE_VALUE, 1);
-      defineFunction(context, storage, "restoreRows", G_CALLBACK(restoreRows), G_TYPE_NONE, 2);
+      defineFunction(context, storage, "restoreRows", G_CALLBACK(restoreRows), G_TYPE_NONE, 3);
     }
     defineFunction(context, storage, "setItemBytes", G_CALLBACK(setItemBytes), JSC_TYPE_VALUE, 2);
     defineFunction(context, storage, "beginTransaction", G_CALLBACK(beginTransaction), JSC_TYPE_VALUE, 0);

@@ -533,10 +533,11 @@ DurableStore::SetResult DurableStore::pinVersion(std::string_view owner, std::in
   });
 }
 
-DurableStore::SetResult DurableStore::restoreRows(std::string_view list, std::int64_t version) {
+DurableStore::SetResult DurableStore::restoreRows(std::string_view list, std::int64_t version,
+                                                  std::string_view owner) {
   return transacted([&]() -> SetResult {
-    Statement kept(db_, "SELECT 1 FROM row_versions WHERE version = ?1");
-    if (const int code = kept.bind(1, version).step(); code != SQLITE_ROW) {
+    Statement kept(db_, "SELECT 1 FROM row_versions WHERE version = ?1 AND owner = ?2");
+    if (const int code = kept.bind(1, version).bind(2, owner).step(); code != SQLITE_ROW) {
       return code == SQLITE_DONE ? SetResult{SetStatus::Failed, "The rows of that version are no longer kept"}
                                  : failure(code);
     }

@@ -91,8 +91,8 @@ class DurableStore {
   // shows them, and count toward the quota until then.
   SetResult pinVersion(std::string_view owner, std::int64_t& version);
   // Makes the list's rows what they were at `version`; fails, changing nothing, when that
-  // version is no longer kept.
-  SetResult restoreRows(std::string_view list, std::int64_t version);
+  // version is not kept for `owner` (gone with it, or a number from another database).
+  SetResult restoreRows(std::string_view list, std::int64_t version, std::string_view owner);
 
   // Groups the sets and removes that follow into one transaction: none of them reaches the
   // disk before commit(), and a rollback (or a crash before the commit) leaves every key as it

@@ -298,29 +298,31 @@ TEST(DurableStore, VersionsKeepTheRowsAsTheyWereUntilTheirOwnerGoes) {
   }
   ASSERT_TRUE(store.removeRows("qv_list", {ids[0]}).ok());  // "b"
 
-  ASSERT_TRUE(store.restoreRows("qv_list", first).ok());
-  ASSERT_TRUE(store.restoreRows("qv_gone", first).ok());
+  // A version is restored only for the key that keeps it.
+  EXPECT_EQ(store.restoreRows("qv_list", first, "qv_backup_2").status, Status::Failed);
+  ASSERT_TRUE(store.restoreRows("qv_list", first, "qv_backup_1").ok());
+  ASSERT_TRUE(store.restoreRows("qv_gone", first, "qv_backup_1").ok());
   EXPECT_EQ(rowValues(store, "qv_list"), (Values{"b", "c"}));
   EXPECT_EQ(rowValues(store, "qv_gone"), (Values{"g"}));
-  ASSERT_TRUE(store.restoreRows("qv_list", second).ok());  // the later version is still whole
+  ASSERT_TRUE(store.restoreRows("qv_list", second, "qv_backup_2").ok());  // the later version is still whole
   EXPECT_EQ(rowValues(store, "qv_list"), (Values{"a", "b"}));
-  ASSERT_TRUE(store.restoreRows("qv_list", first).ok());
+  ASSERT_TRUE(store.restoreRows("qv_list", first, "qv_backup_1").ok());
   EXPECT_EQ(rowValues(store, "qv_list"), (Values{"b", "c"}));
 
   // Inside a dropped transaction a pin and a restore leave nothing behind.
   std::int64_t dropped = 0;
   ASSERT_TRUE(store.begin());
   ASSERT_TRUE(store.pinVersion("qv_backup_3", dropped).ok());
-  ASSERT_TRUE(store.restoreRows("qv_list", second).ok());
+  ASSERT_TRUE(store.restoreRows("qv_list", second, "qv_backup_2").ok());
   store.rollback();
   EXPECT_EQ(rowValues(store, "qv_list"), (Values{"b", "c"}));
-  EXPECT_EQ(store.restoreRows("qv_list", dropped).status, Status::Failed);
+  EXPECT_EQ(store.restoreRows("qv_list", dropped, "qv_backup_3").status, Status::Failed);
 
   // The owners go: only what the current lists hold stays, and a version no longer kept
   // cannot be restored.
   ASSERT_TRUE(store.remove("qv_backup_1").ok());
   ASSERT_TRUE(store.remove("qv_backup_2").ok());
-  EXPECT_EQ(store.restoreRows("qv_list", first).status, Status::Failed);
+  EXPECT_EQ(store.restoreRows("qv_list", first, "qv_backup_1").status, Status::Failed);
   EXPECT_EQ(rowValues(store, "qv_list"), (Values{"b", "c"}));
   EXPECT_EQ(store.usedBytes(), startBytes);
   DurableStore reopened(path, kDefaultStoreQuota);
@@ -353,7 +355,7 @@ TEST(DurableStore, AnOlderDatabaseGetsVersionsKeepingItsRows) {
   ASSERT_TRUE(store.set("qv_backup_1", "s").ok());
   ASSERT_TRUE(store.pinVersion("qv_backup_1", version).ok());
   ASSERT_TRUE(store.clearRows("qv_list").ok());
-  ASSERT_TRUE(store.restoreRows("qv_list", version).ok());
+  ASSERT_TRUE(store.restoreRows("qv_list", version, "qv_backup_1").ok());
   EXPECT_EQ(rowValues(store, "qv_list"), (Values{"a", "b"}));
 }
 

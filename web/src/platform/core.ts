@@ -174,10 +174,10 @@ function corePlatform() {
         return isQuotaError(error) ? -1 : -3;
       }
     },
-    /** Makes the list's rows those of the version: 0, 1 storage full, 2 failed. */
-    restoreRows(area: number, list: string, version: number): number {
+    /** Makes the list's rows those of the version kept for `owner`: 0, 1 storage full, 2 failed. */
+    restoreRows(area: number, list: string, version: number, owner: string): number {
       try {
-        engine(area).restoreRows!(list, version);
+        engine(area).restoreRows!(list, version, owner);
         return 0;
       } catch (error) {
         platform.lastError = errorText(error);

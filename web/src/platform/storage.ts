@@ -42,7 +42,8 @@
 // that do not copy the lists):
 //   pinRowsVersion(owner) -> a version under which the rows as they are now stay readable
 //                         while the key `owner` is stored; throws like setItem
-//   restoreRows(list, version)  makes the list's rows those of the version; throws like setItem
+//   restoreRows(list, version, owner)  makes the list's rows those of the version kept for the
+//                         key `owner`; throws like setItem
 // and optionally, so that the writes of one operation survive a crash together or not at all:
 //   beginTransaction()   -> true when the sets and removes that follow are held back until
 //                           commitTransaction() (throws like setItem, and then keeps none of
@@ -73,7 +74,7 @@ export interface SyncKeyValueEngine {
   insertRows?(list: string, before: number | null, values: string): string;
   removeRows?(list: string, ids: string): void;
   pinRowsVersion?(owner: string): number;
-  restoreRows?(list: string, version: number): void;
+  restoreRows?(list: string, version: number, owner: string): void;
   beginTransaction?(): boolean;
   commitTransaction?(): void;
   rollbackTransaction?(): void;
