@@ -109,6 +109,14 @@ bool keepVersions(sqlite3* db) {
                      "INSERT INTO row_clock VALUES(1);");
 }
 
+// The current rows of a list, in order, from the index alone: the count on the History button
+// and every read ask only for rows not dead.
+bool indexLiveRows(sqlite3* db) {
+  return migrateOnce(db, "SELECT 1 FROM pragma_index_info('list_rows_order') WHERE name = 'died'",
+                     "DROP INDEX list_rows_order;"
+                     "CREATE INDEX list_rows_order ON list_rows(list, died, pos);");
+}
+
 // Pages of this database (an older one may have smaller pages than a new one gets).
 int pageSize(sqlite3* db) {
   Statement size(db, "PRAGMA page_size");
@@ -128,7 +136,7 @@ DurableStore::DurableStore(const std::string& path, std::uint64_t quotaBytes) : 
                  "CREATE TABLE IF NOT EXISTS list_rows(id INTEGER PRIMARY KEY, list TEXT NOT NULL,"
                  " pos INTEGER NOT NULL, value TEXT NOT NULL);"
                  "CREATE INDEX IF NOT EXISTS list_rows_order ON list_rows(list, pos);") ||
-      !keepRowBytes(db_) || !keepVersions(db_) ||
+      !keepRowBytes(db_) || !keepVersions(db_) || !indexLiveRows(db_) ||
       sqlite3_prepare_v3(db_, "SELECT rowid FROM entries WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                          &selectRow_, nullptr) != SQLITE_OK ||
       // An update keeps the key's place in the enumeration order.
