@@ -77,7 +77,7 @@ export async function runAutoBackup(): Promise<AutoBackupOutcome> {
 async function writeBackupFile(target: string): Promise<FileWriteResult> {
   const engine = isDesktopHost() ? localEngine() : undefined;
   if (!engine?.writeBackupFile) return writeUtf8File(target, core().autoBackupFileView());
-  const pieces = callCore<BackupFilePiece[]>('autoBackupFilePieces');
+  const pieces = readCore<BackupFilePiece[]>('autoBackupFilePieces');  // a refusal throws its reason
   const passphrases = readCore<string[]>('storagePassphrases');
   const failure = await new Promise<string | null>((done) => engine.writeBackupFile!(target, pieces, passphrases, done));
   return failure === null ? { ok: true, resolvedPath: target } : { ok: false, reason: failure };
