@@ -40,16 +40,11 @@ class Output {
       return;
     }
     buffer_.clear();
-    if (error_) return;
-#ifdef _WIN32
-    if (_chsize_s(_fileno(file_), static_cast<long long>(at)) != 0 ||
-#else
-    if (std::fflush(file_) != 0 || ftruncate(fileno(file_), static_cast<off_t>(at)) != 0 ||
-#endif
-        std::fseek(file_, static_cast<long>(at), SEEK_SET) != 0) {
-      error_ = errno ? errno : EIO;
-    }
     written_ = at;
+    if (error_) return;
+    // What the C library still buffers goes out first, or it would land past the cut.
+    if (std::fflush(file_) != 0 || !cut(at) || std::fseek(file_, static_cast<long>(at), SEEK_SET) != 0)
+      error_ = errno ? errno : EIO;
   }
 
   void flush() {
@@ -60,6 +55,14 @@ class Output {
   }
 
  private:
+  bool cut(std::size_t at) {
+#ifdef _WIN32
+    return _chsize_s(_fileno(file_), static_cast<long long>(at)) == 0;
+#else
+    return ftruncate(fileno(file_), static_cast<off_t>(at)) == 0;
+#endif
+  }
+
   static constexpr std::size_t kChunk = 1 << 20;
   std::FILE* file_;
   std::string buffer_;
