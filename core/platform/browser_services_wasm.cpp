@@ -19,6 +19,7 @@
 // call below answers a failure code instead, with the error text kept for qv_kv_fetch_error,
 // and the core raises it as a C++ exception of its own.
 constexpr int kReadFailed = -2;
+constexpr int kNoPages = -4;  // the engine reads no pages of a list
 
 // Starts a read: the value's length (bytes, or UTF-16 units of a text), -1 when absent,
 // -2 when the engine failed.
@@ -85,6 +86,25 @@ EM_JS(int, qv_kv_fetch_rows, (int area, const char* list, int listLength, const 
                               int passphrasesLength), {
   return Module.qvPlatform.fetchRows(area, UTF8ToString(list, listLength),
                                      UTF8ToString(passphrases, passphrasesLength));
+});
+
+// Starts a read of `limit` rows from the `offset`th, as qv_kv_fetch_rows: the length, -2 when
+// the engine failed, -4 when it reads no pages.
+EM_JS(int, qv_kv_fetch_rows_page, (int area, const char* list, int listLength, const char* passphrases,
+                                   int passphrasesLength, double offset, double limit), {
+  return Module.qvPlatform.fetchRowsPage(area, UTF8ToString(list, listLength),
+                                         UTF8ToString(passphrases, passphrasesLength), offset, limit);
+});
+
+// Starts a read of the summary kept beside the list: its length, -1 none, -2 the engine failed.
+EM_JS(int, qv_kv_fetch_summary, (int area, const char* list, int listLength), {
+  return Module.qvPlatform.fetchSummary(area, UTF8ToString(list, listLength));
+});
+
+// Keeps the list's summary: 0 done, 1 storage full, 2 failed, 3 the engine keeps none.
+EM_JS(int, qv_kv_store_summary, (int area, const char* list, int listLength, const char* value,
+                                 int valueLength), {
+  return Module.qvPlatform.storeSummary(area, UTF8ToString(list, listLength), UTF8ToString(value, valueLength));
 });
 
 // How many rows the list has, or -2 when the engine failed.
@@ -293,8 +313,12 @@ class BrowserStorage final : public KeyValueStorage, private ListRows {
   }
 
   std::vector<Row> fetchRows(std::string_view list, const std::string& passphrases) const {
-    const int units = qv_kv_fetch_rows(area_, list.data(), static_cast<int>(list.size()),
-                                       passphrases.data(), static_cast<int>(passphrases.size()));
+    return takeRows(qv_kv_fetch_rows(area_, list.data(), static_cast<int>(list.size()), passphrases.data(),
+                                     static_cast<int>(passphrases.size())));
+  }
+
+  // The rows JavaScript just fetched as text (see qv_kv_fetch_rows).
+  static std::vector<Row> takeRows(int units) {
     if (units == kReadFailed) throwReadError();
     std::string text;
     if (!takeFetched(units, text)) throwReadError();
@@ -310,6 +334,34 @@ class BrowserStorage final : public KeyValueStorage, private ListRows {
       at = end + 1;
     }
     return rows;
+  }
+
+  std::vector<Row> readRowsPage(std::string_view list, size_t offset, size_t limit,
+                                const std::vector<std::string>& passphrases) const override {
+    boost::json::array names;
+    for (const auto& passphrase : passphrases) names.emplace_back(passphrase);
+    const std::string joined = boost::json::serialize(names);
+    const int units = qv_kv_fetch_rows_page(area_, list.data(), static_cast<int>(list.size()), joined.data(),
+                                            static_cast<int>(joined.size()), static_cast<double>(offset),
+                                            static_cast<double>(std::min<size_t>(limit, 1ull << 52)));
+    if (units == kNoPages) return ListRows::readRowsPage(list, offset, limit, passphrases);
+    return takeRows(units);
+  }
+
+  std::optional<std::string> listSummary(std::string_view list) const override {
+    const int units = qv_kv_fetch_summary(area_, list.data(), static_cast<int>(list.size()));
+    if (units == kReadFailed) throwReadError();
+    std::string out;
+    if (units < 0 || !takeFetched(units, out)) return std::nullopt;
+    return out;
+  }
+
+  SetResult setListSummary(std::string_view list, std::string_view value) override {
+    const int status = qv_kv_store_summary(area_, list.data(), static_cast<int>(list.size()), value.data(),
+                                           static_cast<int>(value.size()));
+    if (status == 0) return {};
+    if (status == 3) return ListRows::setListSummary(list, value);
+    return {status == 1 ? SetStatus::QuotaExceeded : SetStatus::Failed, fetchedText(qv_kv_fetch_error())};
   }
 
   size_t countRows(std::string_view list) const override {

@@ -74,7 +74,7 @@ SetResult MemoryStorage::setItem(std::string_view key, std::string_view value) {
 
 bool MemoryStorage::beginTransaction() {
   if (!(transactions_ || rowsOn_) || atBegin_) return false;
-  atBegin_ = Saved{items_, used_, versions_};
+  atBegin_ = Saved{items_, used_, versions_, summaries_};
   rowsUndo_.clear();
   return true;
 }
@@ -93,6 +93,7 @@ SetResult MemoryStorage::endTransaction(bool commit) {
     items_ = std::move(atBegin_->items);
     used_ = atBegin_->used;
     versions_ = std::move(atBegin_->versions);
+    summaries_ = std::move(atBegin_->summaries);
     for (auto undo = rowsUndo_.rbegin(); undo != rowsUndo_.rend(); ++undo) {
       auto& list = lists_[undo->list];
       std::erase_if(list.rows, [&](const StoredRow& row) {
@@ -171,6 +172,18 @@ std::optional<uint64_t> MemoryStorage::changeStamp(std::string_view key) const {
                   list == lists_.end() ? 0 : list->second.stamp);
 }
 
+std::optional<std::string> MemoryStorage::listSummary(std::string_view list) const {
+  const auto found = summaries_.find(list);
+  if (found == summaries_.end() || found->second.stamp != changeStamp(list).value_or(0)) return std::nullopt;
+  return found->second.value;
+}
+
+SetResult MemoryStorage::setListSummary(std::string_view list, std::string_view value) {
+  // Not a set: injected write failures and the counts of sets leave it out.
+  summaries_.insert_or_assign(std::string(list), Summary{changeStamp(list).value_or(0), std::string(value)});
+  return {};
+}
+
 std::vector<ListRows::Row> MemoryStorage::readRows(std::string_view list) const {
   checkRead();
   ++rowReads_[std::string(list)];
@@ -178,6 +191,17 @@ std::vector<ListRows::Row> MemoryStorage::readRows(std::string_view list) const 
   if (const auto found = lists_.find(list); found != lists_.end()) {
     out.reserve(found->second.rows.size());
     for (const auto& row : found->second.rows) out.push_back({row.id, row.value});
+  }
+  return out;
+}
+
+std::vector<ListRows::Row> MemoryStorage::readRowsPage(std::string_view list, size_t offset, size_t limit,
+                                                      const std::vector<std::string>&) const {
+  checkRead();
+  std::vector<Row> out;
+  if (const auto found = lists_.find(list); found != lists_.end()) {
+    const auto& rows = found->second.rows;
+    for (size_t i = offset; i < rows.size() && i - offset < limit; ++i) out.push_back({rows[i].id, rows[i].value});
   }
   return out;
 }

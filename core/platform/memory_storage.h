@@ -90,6 +90,9 @@ class MemoryStorage final : public KeyValueStorage, private ListRows {
   };
   std::vector<Row> readRows(std::string_view list) const override;
   size_t countRows(std::string_view list) const override;
+  // A page, as the engine reads it: not counted among the reads of the whole list.
+  std::vector<Row> readRowsPage(std::string_view list, size_t offset, size_t limit,
+                                const std::vector<std::string>& passphrases) const override;
   SetResult insertRows(std::string_view list, std::optional<int64_t> before,
                        const std::vector<std::string>& values,
                        std::vector<int64_t>& ids) override;
@@ -99,6 +102,9 @@ class MemoryStorage final : public KeyValueStorage, private ListRows {
   bool keepsVersions() const override { return rowsOn_; }
   SetResult pinVersion(std::string_view owner, int64_t& version) override;
   SetResult restoreRows(std::string_view list, int64_t version, std::string_view owner) override;
+  // Summaries go stale by the list's change stamp, which moves with every change of it.
+  std::optional<std::string> listSummary(std::string_view list) const override;
+  SetResult setListSummary(std::string_view list, std::string_view value) override;
   // A write that setItem's injected failures and quota would refuse, before it is made.
   std::optional<SetResult> refused(std::string_view key, size_t usedAfter);
 
@@ -114,6 +120,11 @@ class MemoryStorage final : public KeyValueStorage, private ListRows {
   };
   std::map<int64_t, std::shared_ptr<const Version>> versions_;
   int64_t lastVersion_ = 0;
+  struct Summary {
+    uint64_t stamp;  // the list's change stamp it was kept at
+    std::string value;
+  };
+  std::map<std::string, Summary, std::less<>> summaries_;
   std::optional<size_t> quota_;
   size_t used_ = 0;
   int setCalls_ = 0;
@@ -131,6 +142,7 @@ class MemoryStorage final : public KeyValueStorage, private ListRows {
     std::map<std::string, Entry, std::less<>> items;
     size_t used;
     std::map<int64_t, std::shared_ptr<const Version>> versions;
+    std::map<std::string, Summary, std::less<>> summaries;
   };
   std::optional<Saved> atBegin_;
   struct RowsUndo {

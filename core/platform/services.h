@@ -3,7 +3,9 @@
 // browser build they are the page's storage, clock and the audited npm crypto.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,8 +63,31 @@ class ListRows {
     (void)passphrases;
     return readRows(list);
   }
+  // `limit` rows from the `offset`th, opened as readOpenedRows does: a screen's page of a
+  // long list. Storages that read no pages read the list and answer the page of it.
+  virtual std::vector<Row> readRowsPage(std::string_view list, size_t offset, size_t limit,
+                                        const std::vector<std::string>& passphrases) const {
+    std::vector<Row> all = readOpenedRows(list, passphrases);
+    const size_t first = std::min(offset, all.size());
+    const size_t end = first + std::min(limit, all.size() - first);
+    return {std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(first)),
+            std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(end))};
+  }
   // How many rows the list has, without reading them; throws StorageReadError.
   virtual size_t countRows(std::string_view list) const = 0;
+  // A small value kept beside the list (the sums a screen shows of all its elements), which
+  // the storage drops at any change of the list's rows or of a value under its key, so that
+  // one found always describes the list as it is. Storages that keep none answer nothing and
+  // refuse to keep one. Throws StorageReadError.
+  virtual std::optional<std::string> listSummary(std::string_view list) const {
+    (void)list;
+    return std::nullopt;
+  }
+  virtual SetResult setListSummary(std::string_view list, std::string_view value) {
+    (void)list;
+    (void)value;
+    return {SetStatus::Failed, "This storage keeps no summaries"};
+  }
   // Puts `values`, in order, before the row `before` (at the end when nothing, in front of
   // the first row for kFront) and answers their ids in `ids`.
   virtual SetResult insertRows(std::string_view list, std::optional<int64_t> before,

@@ -45,6 +45,12 @@ long dayKey(std::string_view date) {
   return y * 10000L + m * 100L + d;
 }
 
+// Newest day first, days that do not read last, each group in the order it came.
+void sortNewestDayFirst(std::vector<DayTotal>& days) {
+  std::stable_sort(days.begin(), days.end(),
+                   [](const DayTotal& a, const DayTotal& b) { return dayKey(a.date) > dayKey(b.date); });
+}
+
 }  // namespace
 
 std::vector<SaleKeys> saleKeys(const json::array& stored) {
@@ -76,8 +82,7 @@ std::vector<DayTotal> dailyTotals(const std::vector<PosTransaction>& transaction
 
 std::vector<DayTotal> dailyTotals(const std::vector<SaleKeys>& sales) {
   auto days = totalsBy<DayTotal>(sales, &SaleKeys::date);
-  std::stable_sort(days.begin(), days.end(),
-                   [](const DayTotal& a, const DayTotal& b) { return dayKey(a.date) > dayKey(b.date); });
+  sortNewestDayFirst(days);
   return days;
 }
 
@@ -156,21 +161,93 @@ json::array historyCards(const json::array& stored, size_t offset, size_t limit,
   return cards;
 }
 
-json::object historyView(const json::array& stored, size_t limit, const platform::Clock& clock) {
+namespace {
+
+template <class Sum>
+json::array summaryPairs(const std::vector<Sum>& sums) {
+  json::array out;
+  for (const auto& sum : sums) out.push_back(json::array{json::string(sum.key()), sum.total});
+  return out;
+}
+
+// The [key, total] pairs of a summary member; nothing when it is not such a list.
+template <class Sum>
+std::optional<std::vector<Sum>> pairsOf(const json::value& summary, const char* member) {
+  const auto* object = summary.if_object();
+  const auto* list = object ? object->if_contains(member) : nullptr;
+  if (!list || !list->is_array()) return std::nullopt;
+  std::vector<Sum> sums;
+  for (const auto& pair : list->get_array()) {
+    const auto* p = pair.if_array();
+    if (!p || p->size() != 2 || !(*p)[0].is_string() || !(*p)[1].is_number()) return std::nullopt;
+    sums.push_back({std::string((*p)[0].get_string()), (*p)[1].to_number<double>()});
+  }
+  return sums;
+}
+
+// The sums of `front` in front of the sums of the list behind it: keys in the order they
+// first occur in the whole list.
+template <class Sum>
+std::vector<Sum> sumsInFront(std::vector<Sum> front, const std::vector<Sum>& behind) {
+  std::unordered_map<std::string_view, size_t> index;
+  for (size_t i = 0; i < front.size(); ++i) index.emplace(front[i].key(), i);
+  std::vector<Sum> whole = front;
+  for (const auto& sum : behind) {
+    if (const auto found = index.find(sum.key()); found != index.end()) {
+      whole[found->second].total += sum.total;
+    } else {
+      whole.push_back(sum);
+    }
+  }
+  return whole;
+}
+
+}  // namespace
+
+json::value salesSummary(const json::array& stored) {
   const std::vector<SaleKeys> keys = saleKeys(stored);
+  return json::object{{"modes", summaryPairs(totalsBy<ModeTotal>(keys, &SaleKeys::mode))},
+                      {"days", summaryPairs(totalsBy<DayTotal>(keys, &SaleKeys::date))}};
+}
+
+void addSalesInFront(json::value& summary, const json::array& front) {
+  const auto modes = pairsOf<ModeTotal>(summary, "modes");
+  const auto days = pairsOf<DayTotal>(summary, "days");
+  if (!modes || !days) {
+    summary = nullptr;
+    return;
+  }
+  const std::vector<SaleKeys> keys = saleKeys(front);
+  summary = json::object{
+      {"modes", summaryPairs(sumsInFront(totalsBy<ModeTotal>(keys, &SaleKeys::mode), *modes))},
+      {"days", summaryPairs(sumsInFront(totalsBy<DayTotal>(keys, &SaleKeys::date), *days))}};
+}
+
+storage::RecordStore::ListSummarizer salesSummarizer() { return {salesSummary, addSalesInFront}; }
+
+json::object historyView(size_t count, const json::array& firstPage, const json::value& summary,
+                         const platform::Clock& clock) {
   std::string symbol;
-  if (!stored.empty()) symbol = transactionFromJson(stored.front()).currency_symbol;
+  if (!firstPage.empty()) symbol = transactionFromJson(firstPage.front()).currency_symbol;
   json::array modes, days;
-  for (const auto& m : paymentModeTotals(keys)) {
+  for (const auto& m : pairsOf<ModeTotal>(summary, "modes").value_or(std::vector<ModeTotal>())) {
     modes.push_back(json::object{{"mode", m.mode}, {"total", formatAmount(m.total, symbol)}});
   }
-  for (const auto& d : dailyTotals(keys)) {
+  auto dayTotals = pairsOf<DayTotal>(summary, "days").value_or(std::vector<DayTotal>());
+  sortNewestDayFirst(dayTotals);
+  for (const auto& d : dayTotals) {
     days.push_back(json::object{{"date", d.date}, {"total", formatAmount(d.total, symbol)}});
   }
-  return {{"count", stored.size()},
-          {"cards", historyCards(stored, 0, limit, clock)},
+  return {{"count", count},
+          {"cards", historyCards(firstPage, 0, firstPage.size(), clock)},
           {"modes", std::move(modes)},
           {"days", std::move(days)}};
+}
+
+json::object historyView(const json::array& stored, size_t limit, const platform::Clock& clock) {
+  json::array firstPage;
+  for (size_t i = 0; i < stored.size() && i < limit; ++i) firstPage.push_back(stored[i]);
+  return historyView(stored.size(), firstPage, salesSummary(stored), clock);
 }
 
 json::object saleDetailView(const PosTransaction& t, const platform::Clock& clock) {

@@ -11,6 +11,7 @@
 
 #include "core/platform/services.h"
 #include "core/pos/records.h"
+#include "core/storage/record_store.h"
 
 namespace qv::pos {
 
@@ -25,6 +26,7 @@ std::vector<SaleKeys> saleKeys(const boost::json::array& storedTransactions);
 struct ModeTotal {
   std::string mode;
   double total = 0;
+  const std::string& key() const { return mode; }
 };
 // Sums of `total` per `payment_mode`, in the order the modes first occur in the list.
 std::vector<ModeTotal> paymentModeTotals(const std::vector<SaleKeys>& sales);
@@ -33,6 +35,7 @@ std::vector<ModeTotal> paymentModeTotals(const std::vector<PosTransaction>& tran
 struct DayTotal {
   std::string date;  // DD/MM/YYYY as recorded
   double total = 0;
+  const std::string& key() const { return date; }
 };
 // Sums of `total` per recorded `date`, newest day first (unreadable dates last).
 std::vector<DayTotal> dailyTotals(const std::vector<SaleKeys>& sales);
@@ -51,9 +54,21 @@ std::string localStamp(std::string_view iso, const platform::Clock& clock);
 // "1 item", "3 items", "1.5 items".
 std::string itemCountText(double quantity);
 
+// The sums History shows of every sale, kept beside the sales so that opening it reads only
+// the cards it shows: {"modes":[[mode,total],...], "days":[[date,total],...]}, each key in the
+// order it first occurs in the list (newest first), as paymentModeTotals and dailyTotals sum.
+boost::json::value salesSummary(const boost::json::array& storedTransactions);
+// `summary` with the sales `front` put in front of its list; null when `summary` is not one.
+void addSalesInFront(boost::json::value& summary, const boost::json::array& front);
+// The two as the record store keeps them for the sales list.
+storage::RecordStore::ListSummarizer salesSummarizer();
+
 // ---- views ----
-// Works on the stored list as it is, so opening a long history parses only the cards shown.
-// {count, cards:[first `limit`], modes:[{mode,total}], days:[{date,total}]}, amounts as text.
+// {count, cards:[the first page's], modes:[{mode,total}], days:[{date,total}]}, amounts as
+// text: from how many sales there are, the first page of them and their summary.
+boost::json::object historyView(size_t count, const boost::json::array& firstPage,
+                                const boost::json::value& summary, const platform::Clock& clock);
+// The same from the whole stored list, its first `limit` cards.
 boost::json::object historyView(const boost::json::array& storedTransactions, size_t limit,
                                 const platform::Clock& clock);
 // The cards of the stored transactions from `offset`, at most `limit` of them.

@@ -49,6 +49,40 @@ TEST(HistorySummary, ModesInFirstOccurrenceOrderDaysNewestFirst) {
   EXPECT_EQ(days[2].total, 200);
 }
 
+// The summary kept beside the sales, carried forward one addition at a time, gives History
+// what the whole list gives: modes and days in the same order with the same sums.
+TEST(HistorySummary, CarriedForwardItEqualsTheSummaryOfTheWholeList) {
+  IndiaClock clock;
+  const std::vector<PosTransaction> older{sale("1", "15/12/2024", "Cash", 100), sale("0", "not a date", "UPI", 10)};
+  const std::vector<std::vector<PosTransaction>> additions{
+      {sale("2", "15/12/2024", "UPI", 20.5)},                                       // a known mode moves first
+      {sale("3", "31/12/2024", "Pay Later", 7), sale("4", "31/12/2024", "Cash", 1)},  // new mode, new day
+      {sale("5", "garbled", "Cash", 2)},                                            // a second unreadable day
+      {},
+  };
+  json::array whole;
+  for (const auto& t : older) whole.push_back(toJson(t));
+  json::value summary = salesSummary(whole);
+  for (const auto& batch : additions) {
+    json::array front;
+    for (const auto& t : batch) front.push_back(toJson(t));
+    addSalesInFront(summary, front);
+    whole.insert(whole.begin(), front.begin(), front.end());
+    EXPECT_EQ(summary, salesSummary(whole));
+    json::array firstPage(whole.begin(), whole.begin() + 2);
+    EXPECT_EQ(historyView(whole.size(), firstPage, summary, clock), historyView(whole, 2, clock));
+  }
+  const auto view = historyView(whole, 2, clock);
+  EXPECT_EQ(view.at("modes"), json::parse(R"([{"mode":"Cash","total":"₹103.00"},{"mode":"Pay Later","total":"₹7.00"},)"
+                                          R"({"mode":"UPI","total":"₹30.50"}])"));
+  EXPECT_EQ(view.at("days"), json::parse(R"([{"date":"31/12/2024","total":"₹8.00"},{"date":"15/12/2024","total":"₹120.50"},)"
+                                         R"({"date":"garbled","total":"₹2.00"},{"date":"not a date","total":"₹10.00"}])"));
+  // What is not a summary is not carried forward.
+  json::value damaged = json::parse(R"({"modes":[["Cash"]],"days":[]})");
+  addSalesInFront(damaged, json::array{toJson(sale("6", "01/01/2025", "Cash", 1))});
+  EXPECT_TRUE(damaged.is_null());
+}
+
 TEST(HistoryView, CardsCarryLocalTimeCustomerDeliveryAndCounts) {
   IndiaClock clock;
   PosTransaction t = sale("INV-1", "02/01/2025", "Pay Later", 450);

@@ -6,7 +6,9 @@
 #include <boost/json.hpp>
 
 #include <map>
+#include <memory>
 
+#include "core/platform/json_text.h"
 #include "core/platform/test_services.h"
 #include "core/storage/passphrase.h"
 #include "core/storage/record_store.h"
@@ -286,6 +288,115 @@ TEST_F(RecordRowsTest, ARowThatCannotBeDecryptedMakesTheListUnreadableNotEmpty) 
   ASSERT_TRUE(env.local.listRows()->insertRows(kSales, std::nullopt, {"not a stored value"}, ids).ok());
   EXPECT_FALSE(store.readRecord(kSales));
   EXPECT_EQ(rows(kSales).size(), 3u);  // a read removes nothing
+}
+
+TEST_F(RecordRowsTest, APageIsReadWithoutReadingTheList) {
+  ASSERT_TRUE(store.writeRecord(kSales, "[1,2,3,4,5,6,7,8,9,10]"));
+  RecordStore fresh(env.services());
+  const auto page = [&](RecordStore& s, size_t offset, size_t limit) {
+    const auto read = s.readPage(kSales, offset, limit);
+    return read ? boost::json::serialize(*read) : std::string("<unreadable>");
+  };
+  EXPECT_EQ(page(fresh, 2, 3), "[3,4,5]");
+  EXPECT_EQ(page(fresh, 8, 5), "[9,10]");
+  EXPECT_EQ(page(fresh, 20, 5), "[]");
+  EXPECT_EQ(env.local.rowReads(kSales), 0);
+  // An addition not yet stored shows in the pages of its operation.
+  {
+    WriteBatch batch(fresh);
+    ASSERT_TRUE(fresh.prependJson(kSales, {boost::json::value(0)}));
+    EXPECT_EQ(page(fresh, 0, 2), "[0,1]");
+  }
+  // A list at hand is not read again for a page.
+  ASSERT_TRUE(store.readJson(kSales));
+  const int reads = env.local.rowReads(kSales);
+  EXPECT_EQ(page(store, 9, 1), "[10]");
+  EXPECT_EQ(env.local.rowReads(kSales), reads);
+  // A row no one can open makes a page holding it unreadable, as it does the whole list.
+  std::vector<int64_t> ids;
+  ASSERT_TRUE(env.local.listRows()->insertRows(kSales, std::nullopt, {"not a stored value"}, ids).ok());
+  EXPECT_EQ(page(fresh, 9, 2), "<unreadable>");
+  EXPECT_EQ(page(fresh, 0, 2), "[1,2]");
+  EXPECT_EQ(RecordStore(env.services()).readPage("qv_acc_vouchers", 0, 5)->size(), 0u);  // nothing stored
+}
+
+// A list's summary here: how many numbers it holds and their sum.
+RecordStore::ListSummarizer countAndSum() {
+  return {[](const boost::json::array& list) {
+            double sum = 0;
+            for (const auto& v : list) sum += v.is_number() ? v.to_number<double>() : 0;
+            return boost::json::value{{"n", list.size()}, {"sum", sum}};
+          },
+          [](boost::json::value& summary, const boost::json::array& front) {
+            auto& o = summary.as_object();
+            double sum = o["sum"].to_number<double>();
+            for (const auto& v : front) sum += v.is_number() ? v.to_number<double>() : 0;
+            o["n"] = o["n"].to_number<size_t>() + front.size();
+            o["sum"] = sum;
+          }};
+}
+
+TEST_F(RecordRowsTest, AListsSummaryIsKeptBesideItsRowsAndCarriedByAdditions) {
+  const auto summarizing = [&] {
+    auto made = std::make_unique<RecordStore>(env.services());
+    made->summarizeList(kSales, countAndSum());
+    return made;
+  };
+  const auto summary = [&](RecordStore& s) {
+    const auto read = s.readSummary(kSales);
+    std::string text = "<none>";
+    if (read) platform::appendJsonText(text = "", *read);
+    return text;
+  };
+  auto first = summarizing();
+  EXPECT_EQ(summary(*first), R"({"n":0,"sum":0})");
+  EXPECT_EQ(summary(store), "<none>");  // no summarizer registered there
+  ASSERT_TRUE(store.writeRecord(kSales, "[1,2,3]"));
+
+  // Made from the list once, then read from where it is kept.
+  EXPECT_EQ(summary(*summarizing()), R"({"n":3,"sum":6})");
+  const int reads = env.local.rowReads(kSales);
+  EXPECT_EQ(summary(*summarizing()), R"({"n":3,"sum":6})");
+  EXPECT_EQ(env.local.rowReads(kSales), reads);
+
+  // Additions carry it forward, whether the list was read or not, alone or in a batch.
+  ASSERT_TRUE(summarizing()->prependJson(kSales, {boost::json::value(10)}));
+  auto reading = summarizing();
+  ASSERT_TRUE(reading->readJson(kSales));
+  {
+    WriteBatch batch(*reading);
+    ASSERT_TRUE(reading->prependJson(kSales, {boost::json::value(100), boost::json::value(200)}));
+    ASSERT_TRUE(batch.commit().ok);
+  }
+  {
+    auto unread = summarizing();
+    WriteBatch batch(*unread);
+    ASSERT_TRUE(unread->prependJson(kSales, {boost::json::value(1000)}));
+    ASSERT_TRUE(batch.commit().ok);
+  }
+  const int readsBefore = env.local.rowReads(kSales);
+  EXPECT_EQ(summary(*summarizing()), R"({"n":7,"sum":1316})");
+  EXPECT_EQ(env.local.rowReads(kSales), readsBefore);
+
+  // A dropped operation leaves it as it was; any other change drops it, and the next reader
+  // makes it again from the list.
+  env.local.failNextCommit();
+  {
+    auto failing = summarizing();
+    WriteBatch batch(*failing);
+    ASSERT_TRUE(failing->prependJson(kSales, {boost::json::value(5)}));
+    ASSERT_TRUE(failing->writeRecord("qv_pos_products", "[]"));  // two keys: one transaction
+    EXPECT_FALSE(batch.commit().ok);
+  }
+  EXPECT_EQ(summary(*summarizing()), R"({"n":7,"sum":1316})");
+  ASSERT_TRUE(store.writeRecord(kSales, "[4,4]"));
+  EXPECT_EQ(summary(*summarizing()), R"({"n":2,"sum":8})");
+  EXPECT_GT(env.local.rowReads(kSales), readsBefore);
+
+  // An unreadable list has none.
+  std::vector<int64_t> ids;
+  ASSERT_TRUE(env.local.listRows()->insertRows(kSales, std::nullopt, {"not a stored value"}, ids).ok());
+  EXPECT_EQ(summary(*summarizing()), "<none>");
 }
 
 TEST_F(RecordRowsTest, ASnapshotRestoreRemovesAListTheSnapshotDidNotHold) {

@@ -201,6 +201,7 @@ void RecordStore::readFrontIn(std::string_view key, Pending& pending) {
 
 bool RecordStore::writeFront(std::string_view key, const boost::json::array& items) {
   platform::ListRows* rows = rowsFor(key);
+  std::optional<boost::json::value> summary = summarizerFor(key) ? keptSummary(*rows, key) : std::nullopt;
   const std::string passphrase = passphraseCandidates(services_.local).front();
   std::vector<std::string> values;
   values.reserve(items.size());
@@ -216,8 +217,96 @@ bool RecordStore::writeFront(std::string_view key, const boost::json::array& ite
   const SetResult result = attempt();
   const bool stored = result.ok() || afterFailedStore(key, profileFor(key), false, result, attempt);
   cache_.erase(std::string(key));  // the list was not read: the next reader reads it whole
-  if (stored) services_.notifier.recordChanged();
+  if (stored) {
+    carrySummary(*rows, key, std::move(summary), items);
+    services_.notifier.recordChanged();
+  }
   return stored;
+}
+
+void RecordStore::summarizeList(std::string key, ListSummarizer summarizer) {
+  summarizers_.insert_or_assign(std::move(key), std::move(summarizer));
+}
+
+const RecordStore::ListSummarizer* RecordStore::summarizerFor(std::string_view key) const {
+  const auto found = summarizers_.find(std::string(key));
+  return found == summarizers_.end() ? nullptr : &found->second;
+}
+
+std::optional<boost::json::value> RecordStore::keptSummary(platform::ListRows& rows, std::string_view key) {
+  try {
+    const std::optional<std::string> sealed = rows.listSummary(key);
+    std::string text;
+    if (!sealed || !cipher_.decrypt(*sealed, passphraseCandidates(services_.local), text)) return std::nullopt;
+    boost::system::error_code ec;
+    boost::json::value summary = parseRecord(text, ec);
+    if (ec) return std::nullopt;
+    return summary;
+  } catch (const platform::StorageReadError&) {
+    return std::nullopt;
+  }
+}
+
+void RecordStore::keepSummary(platform::ListRows& rows, std::string_view key, const boost::json::value& summary) {
+  std::string text, sealed;
+  platform::appendJsonText(text, summary);
+  cipher_.encrypt(passphraseCandidates(services_.local).front(), text, sealed);
+  // Not kept, the next reader makes it again from the list.
+  (void)rows.setListSummary(key, sealed);
+}
+
+void RecordStore::carrySummary(platform::ListRows& rows, std::string_view key,
+                               std::optional<boost::json::value> before, const boost::json::array& front) {
+  const ListSummarizer* summarizer = summarizerFor(key);
+  if (!summarizer || !before) return;
+  summarizer->addFront(*before, front);
+  keepSummary(rows, key, *before);
+}
+
+std::optional<boost::json::value> RecordStore::readSummary(std::string_view key) {
+  const ListSummarizer* summarizer = summarizerFor(key);
+  if (!summarizer) return std::nullopt;
+  platform::ListRows* rows = rowsFor(key);
+  const bool inRows = rows && heldInRows(key);
+  if (inRows) {
+    if (auto kept = keptSummary(*rows, key)) return kept;
+  }
+  const auto parsed = readJson(key);
+  if (!parsed && hasStored(key)) return std::nullopt;  // unreadable
+  static const boost::json::array kNone;
+  boost::json::value summary = summarizer->of(parsed && parsed->is_array() ? parsed->get_array() : kNone);
+  if (inRows && heldInRows(key)) keepSummary(*rows, key, summary);
+  return summary;
+}
+
+std::optional<boost::json::array> RecordStore::readPage(std::string_view key, size_t offset, size_t limit) {
+  if (unreadRows(key)) {
+    const auto candidates = passphraseCandidates(services_.local);
+    boost::json::array page;
+    std::string element;
+    bool readable = true;
+    for (const auto& row : rowsFor(key)->readRowsPage(key, offset, limit, candidates)) {
+      if (!row.opened && !cipher_.decrypt(row.value, candidates, element)) {
+        readable = false;
+        break;
+      }
+      boost::system::error_code ec;
+      boost::json::value value = parseRecord(row.opened ? row.value : element, ec);
+      if (ec) {
+        readable = false;
+        break;
+      }
+      page.push_back(std::move(value));
+    }
+    if (readable) return page;
+    // An element that cannot be read makes the list unreadable, as a whole read finds it.
+  }
+  const auto parsed = readJson(key);
+  if (!parsed || !parsed->is_array()) return std::nullopt;
+  const auto& list = parsed->get_array();
+  boost::json::array page;
+  for (size_t i = offset; i < list.size() && i - offset < limit; ++i) page.push_back(list[i]);
+  return page;
 }
 
 size_t RecordStore::countElements(std::string_view key) {
@@ -598,6 +687,9 @@ bool RecordStore::encryptAndStore(std::string_view key, SharedText recordText,
   platform::ListRows* rows = rowsFor(key);
   std::vector<RowRef> refs;
   bool asRows = false;
+  // Elements put in front carry the list's summary forward (read before the write drops it).
+  std::optional<boost::json::value> summary;
+  if (rows && prepended && summarizerFor(key)) summary = keptSummary(*rows, key);
   if (!rows) {
     if (!recordText) {  // written out from its parse
       std::string text = takeTextBuffer();
@@ -612,6 +704,19 @@ bool RecordStore::encryptAndStore(std::string_view key, SharedText recordText,
   };
   const platform::SetResult result = attempt();
   const bool stored = result.ok() || afterFailedStore(key, profile, quiet, result, attempt);
+  if (stored && asRows && summary) {
+    boost::json::array front;
+    if (parsed && parsed->is_array()) {
+      const auto& list = parsed->get_array();
+      front = boost::json::array(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(std::min(*prepended, list.size())));
+    } else if (recordText) {
+      for (const auto element : arrayElements(*recordText, *prepended)) {
+        boost::system::error_code ec;
+        front.push_back(parseRecord(element, ec));
+      }
+    }
+    carrySummary(*rows, key, std::move(summary), front);
+  }
   if (stored && cacheEnabled_) {
     // The value is stored: a stamp the storage cannot answer now only costs a compare later.
     std::optional<uint64_t> stamp;

@@ -100,6 +100,26 @@ class RecordStore {
   // pending): a writer reading the storage itself finds it whole there.
   bool heldInRows(std::string_view key);
 
+  // The list's elements from the `offset`th, at most `limit` of them, as readJson gives them:
+  // a list kept as rows and not at hand is read only that far. Nothing when the record is
+  // absent, unreadable or no list.
+  std::optional<boost::json::array> readPage(std::string_view key, size_t offset, size_t limit);
+
+  // Figures over every element of a list (the sums a screen shows), kept beside a list held
+  // in rows by storages that keep summaries and carried forward as elements are put in front
+  // of it, so that a screen showing them need not read the list.
+  struct ListSummarizer {
+    // The summary of a whole list.
+    std::function<boost::json::value(const boost::json::array& list)> of;
+    // Makes `summary` that of its list with `front` (in order) put in front of it.
+    std::function<void(boost::json::value& summary, const boost::json::array& front)> addFront;
+  };
+  void summarizeList(std::string key, ListSummarizer summarizer);
+  // The summary of the list under `key` (of an empty list when absent or no list): the one
+  // kept beside its rows when that describes them as they are, else made from the list and
+  // kept. Nothing when the list is unreadable or no summarizer is registered for `key`.
+  std::optional<boost::json::value> readSummary(std::string_view key);
+
   // Empty text with memory to spare, for building a record text that is then written.
   std::string takeTextBuffer();
 
@@ -220,8 +240,18 @@ class RecordStore {
   // what they held, so the batch is stored whole or not at all.
   BatchResult writeAllOrNothing(std::vector<Pending>& pending);
 
+  const ListSummarizer* summarizerFor(std::string_view key) const;
+  // The summary the storage keeps beside the list's rows, when it has one for them as they
+  // are; nothing too when it cannot be read (a summary is only ever a shortcut).
+  std::optional<boost::json::value> keptSummary(platform::ListRows& rows, std::string_view key);
+  void keepSummary(platform::ListRows& rows, std::string_view key, const boost::json::value& summary);
+  // After `front` went in front of the list's rows: the summary read before, carried forward.
+  void carrySummary(platform::ListRows& rows, std::string_view key, std::optional<boost::json::value> before,
+                    const boost::json::array& front);
+
   platform::Services& services_;
   ValueCipher cipher_;
+  std::unordered_map<std::string, ListSummarizer> summarizers_;
   std::string stored_;     // reused buffer for stored texts
   std::string spareText_;  // the memory of a record text no longer needed
 

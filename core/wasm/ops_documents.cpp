@@ -100,40 +100,46 @@ QV_OPERATION(printDocument) { return printDocument(args); }
 
 namespace {
 
-// The stored sales list, shared with the record store's cache (never changed here).
-const json::array& storedTransactions(std::shared_ptr<const json::value>& holder) {
-  static const json::array none;
-  holder = wasm::recordStore().readJson(pos::keys::kTransactions);
-  return holder && holder->is_array() ? holder->get_array() : none;
-}
-
 size_t sizeField(const json::value& args, const char* name, size_t fallback) {
   const auto& value = field(args, name);
   return value.is_number() ? static_cast<size_t>(value.to_number<double>()) : fallback;
 }
 }  // namespace
 
+// History reads the sales a page at a time and its sums from the summary kept beside them, so
+// that opening it at a year of sales does not read the year.
 QV_OPERATION(historyView) {
-  std::shared_ptr<const json::value> holder;
-  return pos::historyView(storedTransactions(holder), sizeField(args, "limit", SIZE_MAX), wasm::services().clock);
+  auto& store = wasm::recordStore();
+  const auto summary = store.readSummary(pos::keys::kTransactions);
+  if (!summary) return pos::historyView(json::array(), 0, wasm::services().clock);  // unreadable: none
+  const json::array firstPage =
+      store.readPage(pos::keys::kTransactions, 0, sizeField(args, "limit", SIZE_MAX)).value_or(json::array());
+  return pos::historyView(store.countElements(pos::keys::kTransactions), firstPage, *summary,
+                          wasm::services().clock);
 }
 
 QV_OPERATION(historyCards) {
-  std::shared_ptr<const json::value> holder;
-  return json::object{{"cards", pos::historyCards(storedTransactions(holder), sizeField(args, "offset", 0),
-                                                  sizeField(args, "limit", SIZE_MAX), wasm::services().clock)}};
+  const size_t offset = sizeField(args, "offset", 0), limit = sizeField(args, "limit", SIZE_MAX);
+  const json::array page = wasm::recordStore().readPage(pos::keys::kTransactions, offset, limit).value_or(json::array());
+  return json::object{{"cards", pos::historyCards(page, 0, page.size(), wasm::services().clock)}};
 }
 
 QV_OPERATION(saleDetail) {
-  std::shared_ptr<const json::value> holder;
   const std::string id = textField(args, "id");
-  for (const auto& stored : storedTransactions(holder)) {
-    const auto* object = stored.if_object();
-    const auto* storedId = object ? object->if_contains("id") : nullptr;
-    if (storedId && storedId->is_string() && storedId->get_string() == id) {
-      const pos::PosTransaction sale = pos::transactionFromJson(stored);
-      return json::object{{"view", pos::saleDetailView(sale, wasm::services().clock)}, {"sale", stored}};
+  // The sale is usually among the newest: pages from the front, each twice the last.
+  size_t offset = 0;
+  for (size_t limit = 64;; offset += limit, limit *= 2) {
+    const auto page = wasm::recordStore().readPage(pos::keys::kTransactions, offset, limit);
+    if (!page) break;
+    for (const auto& stored : *page) {
+      const auto* object = stored.if_object();
+      const auto* storedId = object ? object->if_contains("id") : nullptr;
+      if (storedId && storedId->is_string() && storedId->get_string() == id) {
+        const pos::PosTransaction sale = pos::transactionFromJson(stored);
+        return json::object{{"view", pos::saleDetailView(sale, wasm::services().clock)}, {"sale", stored}};
+      }
     }
+    if (page->size() < limit) break;
   }
   return json::object{{"view", nullptr}, {"sale", nullptr}};
 }

@@ -20,7 +20,9 @@
 // And `quovaneHostStorage.saveMirror(keys, passphrases)`: the data file written from the database
 // on a thread of this process (qv::host::MirrorWriter); the page only names the keys. With it,
 // readRows, insertRows and removeRows: the core keeps its long lists (sales, vouchers,
-// customers) as one row per element, and the data file still holds each as one value.
+// customers) as one row per element, and the data file still holds each as one value; pages
+// of them (readRowsPageBytes) and a summary kept beside a list (readListSummary,
+// writeListSummary) let a screen show a long list without reading it whole.
 #include <webkit2/webkit-web-extension.h>
 
 #include <algorithm>
@@ -402,6 +404,40 @@ JSCValue* readRowsBytes(JSCValue* list, JSCValue* passphrases, gpointer) {
   });
 }
 
+// readRowsPageBytes(list, passphrases, offset, limit) -> as readRowsBytes, `limit` rows from
+// the `offset`th: the page a screen shows, without reading the whole list.
+JSCValue* readRowsPageBytes(JSCValue* list, JSCValue* passphrases, JSCValue* offset, JSCValue* limit, gpointer) {
+  JSCContext* context = currentContext();
+  return reading(context, [&] {
+    const std::vector<std::string> openWith = stringsOf(passphrases).value_or(std::vector<std::string>());
+    const auto count = [](JSCValue* value) {
+      const double number = jsc_value_is_number(value) ? jsc_value_to_double(value) : 0;
+      return number > 0 ? static_cast<std::size_t>(number) : std::size_t{0};
+    };
+    std::string text;
+    for (const auto& row : store->rows(jscText(list), count(offset), count(limit)))
+      qv::host::appendRowLine(text, row.id, row.value, openWith);
+    JSCValue* out = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, text.size());
+    std::memcpy(jsc_value_typed_array_get_data(out, nullptr), text.data(), text.size());
+    return out;
+  });
+}
+
+// readListSummary(list) -> the summary kept beside the list (see DurableStore::summary), or
+// null when none describes the list as it is now.
+JSCValue* readListSummary(JSCValue* list, gpointer) {
+  JSCContext* context = currentContext();
+  return reading(context, [&] {
+    const auto summary = store->summary(jscText(list));
+    return summary ? jsc_value_new_string(context, summary->c_str()) : jsc_value_new_null(context);
+  });
+}
+
+// writeListSummary(list, value): keeps `value` as the list's summary. Throws like setItem.
+void writeListSummary(JSCValue* list, JSCValue* value, gpointer) {
+  afterWrite(currentContext(), store->setSummary(jscText(list), jscText(value)));
+}
+
 // readRows(list, passphrases?) -> the same text as a string.
 JSCValue* readRows(JSCValue* list, JSCValue* passphrases, gpointer) {
   JSCContext* context = currentContext();
@@ -646,6 +682,9 @@ void exposeHostObjects(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* fr
       defineFunction(context, storage, "readRows", G_CALLBACK(readRows), JSC_TYPE_VALUE, 2);
       defineFunction(context, storage, "readRowsBytes", G_CALLBACK(readRowsBytes), JSC_TYPE_VALUE, 2);
       defineFunction(context, storage, "countRows", G_CALLBACK(countRows), JSC_TYPE_VALUE, 1);
+      defineFunction(context, storage, "readRowsPageBytes", G_CALLBACK(readRowsPageBytes), JSC_TYPE_VALUE, 4);
+      defineFunction(context, storage, "readListSummary", G_CALLBACK(readListSummary), JSC_TYPE_VALUE, 1);
+      defineFunction(context, storage, "writeListSummary", G_CALLBACK(writeListSummary), G_TYPE_NONE, 2);
       defineFunction(context, storage, "insertRows", G_CALLBACK(insertRows), JSC_TYPE_VALUE, 3);
       defineFunction(context, storage, "removeRows", G_CALLBACK(removeRows), G_TYPE_NONE, 2);
       defineFunction(context, storage, "writeBackupFile", G_CALLBACK(writeBackupFile), G_TYPE_NONE, 4);

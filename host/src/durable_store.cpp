@@ -117,6 +117,28 @@ bool indexLiveRows(sqlite3* db) {
                      "CREATE INDEX list_rows_order ON list_rows(list, died, pos);");
 }
 
+// A list's summary (the sums a screen shows of all its elements) is kept beside its rows by
+// the page; the database itself drops it whenever a current row of the list or a value under
+// its key changes, by whatever path, so a summary found is always one of the list as it is.
+// A row dying or a dead row going counts: `died` changes or a current row is deleted.
+bool keepListSummaries(sqlite3* db) {
+  return migrateOnce(
+      db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'list_summaries'",
+      "CREATE TABLE list_summaries(list TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+      "CREATE TRIGGER list_summaries_row_added AFTER INSERT ON list_rows BEGIN"
+      " DELETE FROM list_summaries WHERE list = NEW.list; END;"
+      "CREATE TRIGGER list_summaries_row_removed AFTER DELETE ON list_rows WHEN OLD.died IS NULL BEGIN"
+      " DELETE FROM list_summaries WHERE list = OLD.list; END;"
+      "CREATE TRIGGER list_summaries_row_changed AFTER UPDATE ON list_rows BEGIN"
+      " DELETE FROM list_summaries WHERE list IN (OLD.list, NEW.list); END;"
+      "CREATE TRIGGER list_summaries_key_added AFTER INSERT ON entries BEGIN"
+      " DELETE FROM list_summaries WHERE list = NEW.key; END;"
+      "CREATE TRIGGER list_summaries_key_changed AFTER UPDATE ON entries BEGIN"
+      " DELETE FROM list_summaries WHERE list IN (OLD.key, NEW.key); END;"
+      "CREATE TRIGGER list_summaries_key_removed AFTER DELETE ON entries BEGIN"
+      " DELETE FROM list_summaries WHERE list = OLD.key; END;");
+}
+
 // Pages of this database (an older one may have smaller pages than a new one gets).
 int pageSize(sqlite3* db) {
   Statement size(db, "PRAGMA page_size");
@@ -136,7 +158,7 @@ DurableStore::DurableStore(const std::string& path, std::uint64_t quotaBytes) : 
                  "CREATE TABLE IF NOT EXISTS list_rows(id INTEGER PRIMARY KEY, list TEXT NOT NULL,"
                  " pos INTEGER NOT NULL, value TEXT NOT NULL);"
                  "CREATE INDEX IF NOT EXISTS list_rows_order ON list_rows(list, pos);") ||
-      !keepRowBytes(db_) || !keepVersions(db_) || !indexLiveRows(db_) ||
+      !keepRowBytes(db_) || !keepVersions(db_) || !indexLiveRows(db_) || !keepListSummaries(db_) ||
       sqlite3_prepare_v3(db_, "SELECT rowid FROM entries WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                          &selectRow_, nullptr) != SQLITE_OK ||
       // An update keeps the key's place in the enumeration order.
@@ -395,6 +417,38 @@ std::vector<DurableStore::Row> DurableStore::rows(std::string_view list) const {
   while ((code = select.step()) == SQLITE_ROW) out.push_back({select.integer(0), select.text(1)});
   if (code != SQLITE_DONE) readFailed(code);
   return out;
+}
+
+std::vector<DurableStore::Row> DurableStore::rows(std::string_view list, std::size_t offset,
+                                                 std::size_t limit) const {
+  if (!db_) readFailed(SQLITE_CANTOPEN);
+  std::vector<Row> out;
+  Statement select(db_, "SELECT id, value FROM list_rows WHERE list = ?1 AND died IS NULL ORDER BY pos "
+                        "LIMIT ?2 OFFSET ?3");
+  const auto most = static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX));
+  select.bind(1, list).bind(2, most).bind(3, static_cast<std::int64_t>(std::min<std::size_t>(offset, INT64_MAX)));
+  int code = SQLITE_ROW;
+  while ((code = select.step()) == SQLITE_ROW) out.push_back({select.integer(0), select.text(1)});
+  if (code != SQLITE_DONE) readFailed(code);
+  return out;
+}
+
+std::optional<std::string> DurableStore::summary(std::string_view list) const {
+  if (!db_) readFailed(SQLITE_CANTOPEN);
+  Statement select(db_, "SELECT value FROM list_summaries WHERE list = ?1");
+  const int code = select.bind(1, list).step();
+  if (code == SQLITE_DONE) return std::nullopt;
+  if (code != SQLITE_ROW) readFailed(code);
+  return select.text(0);
+}
+
+DurableStore::SetResult DurableStore::setSummary(std::string_view list, std::string_view value) {
+  return transacted([&]() -> SetResult {
+    Statement upsert(db_, "INSERT INTO list_summaries(list, value) VALUES(?1, ?2) "
+                          "ON CONFLICT(list) DO UPDATE SET value = excluded.value");
+    const int code = upsert.bind(1, list).bind(2, value).step();
+    return code == SQLITE_DONE ? SetResult{} : failure(code);
+  });
 }
 
 std::size_t DurableStore::countRows(std::string_view list) const {

@@ -74,7 +74,15 @@ class DurableStore {
     std::string value;
   };
   std::vector<Row> rows(std::string_view list) const;  // in order; throws ReadError
+  // `limit` rows from the `offset`th, in order: a page of the list; throws ReadError.
+  std::vector<Row> rows(std::string_view list, std::size_t offset, std::size_t limit) const;
   std::size_t countRows(std::string_view list) const;  // throws ReadError
+  // A small record kept beside a list (the sums a screen shows of all its elements), so that
+  // a screen need not read the whole list for them. The database drops it whenever the list's
+  // rows or a value under its key change, by any path: one found describes the list as it is
+  // now. Not counted in the quota (a few kilobytes per list).
+  std::optional<std::string> summary(std::string_view list) const;  // throws ReadError
+  SetResult setSummary(std::string_view list, std::string_view value);
   std::vector<std::string> lists() const;              // the lists that have rows
   // Row ids start at 1: before kFrontRow puts rows in front of the first row.
   static constexpr std::int64_t kFrontRow = 0;

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <functional>
 
 #include "test_support.h"
 
@@ -328,6 +329,89 @@ TEST(DurableStore, VersionsKeepTheRowsAsTheyWereUntilTheirOwnerGoes) {
   DurableStore reopened(path, kDefaultStoreQuota);
   EXPECT_EQ(reopened.usedBytes(), startBytes);
   EXPECT_EQ(rowValues(reopened, "qv_list"), (Values{"b", "c"}));
+}
+
+TEST(DurableStore, ReadsAListByPages) {
+  TempDir dir;
+  DurableStore store((dir / "store.sqlite").string(), kDefaultStoreQuota);
+  std::vector<std::int64_t> ids;
+  ASSERT_TRUE(store.insertRows("qv_list", std::nullopt, {"a", "b", "c", "d", "e"}, ids).ok());
+  ASSERT_TRUE(store.set("qv_backup_1", "snapshot").ok());
+  std::int64_t version = 0;
+  ASSERT_TRUE(store.pinVersion("qv_backup_1", version).ok());
+  ASSERT_TRUE(store.removeRows("qv_list", {ids[1]}).ok());  // dead, kept for the version
+  const auto page = [&](std::size_t offset, std::size_t limit) {
+    Values out;
+    for (const auto& row : store.rows("qv_list", offset, limit)) out.push_back(row.value);
+    return out;
+  };
+  EXPECT_EQ(page(0, 2), (Values{"a", "c"}));
+  EXPECT_EQ(page(2, 2), (Values{"d", "e"}));
+  EXPECT_EQ(page(3, SIZE_MAX), (Values{"e"}));
+  EXPECT_TRUE(page(4, 10).empty());
+  EXPECT_TRUE(page(0, 0).empty());
+  EXPECT_EQ(store.rows("qv_list", 1, 1).front().id, ids[2]);
+}
+
+// The summary kept beside a list goes with any change of the list, by whatever path, and
+// stays through changes of other lists and of versions; a dropped transaction brings it back.
+TEST(DurableStore, AListsSummaryGoesWithEveryChangeOfTheList) {
+  TempDir dir;
+  const std::string path = (dir / "store.sqlite").string();
+  DurableStore store(path, kDefaultStoreQuota);
+  std::vector<std::int64_t> ids, more;
+  ASSERT_TRUE(store.insertRows("qv_list", std::nullopt, {"a", "b"}, ids).ok());
+  EXPECT_EQ(store.summary("qv_list"), std::nullopt);
+  const auto summarise = [&] { ASSERT_TRUE(store.setSummary("qv_list", "sum").ok()); };
+  summarise();
+  EXPECT_EQ(store.summary("qv_list"), "sum");
+  const std::vector<std::pair<const char*, std::function<DurableStore::SetResult()>>> changes = {
+      {"rows in front", [&] { return store.insertRows("qv_list", DurableStore::kFrontRow, {"0"}, more); }},
+      {"a row removed", [&] { return store.removeRows("qv_list", {more[0]}); }},
+      {"a value under the key", [&] { return store.set("qv_list", "[]"); }},
+      {"the key removed", [&] { return store.remove("qv_list"); }},
+      {"rows cleared", [&] {
+         EXPECT_TRUE(store.insertRows("qv_list", std::nullopt, {"x"}, more).ok());
+         EXPECT_TRUE(store.setSummary("qv_list", "sum").ok());
+         return store.clearRows("qv_list");
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    summarise();
+    ASSERT_TRUE(change().ok()) << what;
+    EXPECT_EQ(store.summary("qv_list"), std::nullopt) << what;
+  }
+
+  // Other lists, other keys, versions and their release leave it.
+  ASSERT_TRUE(store.insertRows("qv_list", std::nullopt, {"a", "b"}, ids).ok());
+  summarise();
+  ASSERT_TRUE(store.insertRows("qv_other", std::nullopt, {"x"}, more).ok());
+  ASSERT_TRUE(store.set("qv_backup_1", "snapshot").ok());
+  std::int64_t version = 0;
+  ASSERT_TRUE(store.pinVersion("qv_backup_1", version).ok());
+  EXPECT_EQ(store.summary("qv_list"), "sum");
+  ASSERT_TRUE(store.removeRows("qv_list", {ids[0]}).ok());  // dies, kept for the version
+  EXPECT_EQ(store.summary("qv_list"), std::nullopt);
+  summarise();
+  ASSERT_TRUE(store.remove("qv_backup_1").ok());  // the dead row goes: the list is as it was
+  EXPECT_EQ(store.summary("qv_list"), "sum");
+
+  // A restore changes the rows; a dropped transaction puts the summary back.
+  ASSERT_TRUE(store.set("qv_backup_2", "snapshot").ok());
+  ASSERT_TRUE(store.pinVersion("qv_backup_2", version).ok());
+  ASSERT_TRUE(store.begin());
+  ASSERT_TRUE(store.insertRows("qv_list", DurableStore::kFrontRow, {"new"}, more).ok());
+  ASSERT_TRUE(store.setSummary("qv_list", "with new").ok());
+  EXPECT_EQ(store.summary("qv_list"), "with new");
+  store.rollback();
+  EXPECT_EQ(store.summary("qv_list"), "sum");
+  ASSERT_TRUE(store.insertRows("qv_list", DurableStore::kFrontRow, {"new"}, more).ok());
+  summarise();
+  ASSERT_TRUE(store.restoreRows("qv_list", version, "qv_backup_2").ok());
+  EXPECT_EQ(store.summary("qv_list"), std::nullopt);
+  summarise();
+  DurableStore reopened(path, kDefaultStoreQuota);
+  EXPECT_EQ(reopened.summary("qv_list"), "sum");
 }
 
 // A database of the version before versions were kept: its rows are read as before, and

@@ -150,6 +150,10 @@ export function storeShop({ sales, customers }) {
   const settings = JSON.parse(call('readRecord', { key: 'qv_acc_settings' }) ?? '{}');
   settings.last_serials = { ...settings.last_serials, sales: sales, journal: sales };
   write('qv_acc_settings', settings);
+  // A shop that has been selling with this program has the sums History shows kept beside its
+  // sales: made at History's first opening and carried by every sale since. (The first
+  // opening after the lists were written whole reads every sale once.)
+  if (call('historyView', { limit: 1 }).ok === false) return { error: 'History could not be opened' };
   const engine = window.quovaneHostStorage;
   let bytes = 0;
   // A list kept as rows counts by its rows' text.

@@ -149,6 +149,45 @@ function corePlatform() {
         return -2;
       }
     },
+    /**
+     * Starts a read of `limit` rows from the `offset`th, as fetchRows: its length, -2 failed,
+     * -4 when the engine reads no pages (the core then reads the list whole).
+     */
+    fetchRowsPage(area: number, list: string, passphrases: string, offset: number, limit: number): number {
+      try {
+        const e = engine(area);
+        if (!e.readRowsPageBytes) return -4;
+        platform.fetched = e.readRowsPageBytes(list, passphrases ? JSON.parse(passphrases) : [], offset, limit);
+        return platform.fetched.length;
+      } catch (error) {
+        platform.fetched = null;
+        platform.lastError = errorText(error);
+        return -2;
+      }
+    },
+    /** Starts a read of the list's summary: its length, -1 none (or the engine keeps none), -2 failed. */
+    fetchSummary(area: number, list: string): number {
+      try {
+        const summary = engine(area).readListSummary?.(list) ?? null;
+        return summary === null ? -1 : platform.fetchText(summary);
+      } catch (error) {
+        platform.fetched = null;
+        platform.lastError = errorText(error);
+        return -2;
+      }
+    },
+    /** Keeps the list's summary: 0 stored, 1 storage full, 2 other failure, 3 the engine keeps none. */
+    storeSummary(area: number, list: string, value: string): number {
+      try {
+        const e = engine(area);
+        if (!e.writeListSummary) return 3;
+        e.writeListSummary(list, value);
+        return 0;
+      } catch (error) {
+        platform.lastError = errorText(error);
+        return isQuotaError(error) ? 1 : 2;
+      }
+    },
     /** The length of the new rows' ids text to take; -1 storage full, -3 other failure. */
     insertRows(area: number, list: string, before: number, utf8Values: Uint8Array): number {
       try {

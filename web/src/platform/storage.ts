@@ -38,6 +38,11 @@
 //                         in front of the first row for 0); throws like setItem
 //   removeRows(list, ids)   removes the rows of the comma-separated ids, every row of the
 //                           list when `ids` is empty
+//   readRowsPageBytes(list, passphrases, offset, limit) -> as readRowsBytes, `limit` rows from
+//                         the `offset`th (optional: a screen's page of a long list)
+//   readListSummary(list) -> the summary kept beside the list, null when none describes the
+//                         list as it is now (the engine drops it at any change of the list)
+//   writeListSummary(list, value)  keeps `value` as the list's summary; throws like setItem
 // and optionally, for such an engine that also keeps versions of its rows (internal snapshots
 // that do not copy the lists):
 //   pinRowsVersion(owner) -> a version under which the rows as they are now stay readable
@@ -71,6 +76,9 @@ export interface SyncKeyValueEngine {
   readRows?(list: string, passphrases?: string[]): string;
   readRowsBytes?(list: string, passphrases?: string[]): Uint8Array;
   countRows?(list: string): number;
+  readRowsPageBytes?(list: string, passphrases: string[], offset: number, limit: number): Uint8Array;
+  readListSummary?(list: string): string | null;
+  writeListSummary?(list: string, value: string): void;
   insertRows?(list: string, before: number | null, values: string): string;
   removeRows?(list: string, ids: string): void;
   pinRowsVersion?(owner: string): number;
