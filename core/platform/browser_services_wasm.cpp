@@ -343,7 +343,7 @@ class BrowserStorage final : public KeyValueStorage, private ListRows {
     const std::string joined = boost::json::serialize(names);
     const int units = qv_kv_fetch_rows_page(area_, list.data(), static_cast<int>(list.size()), joined.data(),
                                             static_cast<int>(joined.size()), static_cast<double>(offset),
-                                            static_cast<double>(std::min<size_t>(limit, 1ull << 52)));
+                                            static_cast<double>(limit));
     if (units == kNoPages) return ListRows::readRowsPage(list, offset, limit, passphrases);
     return takeRows(units);
   }
