@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 #include "core/export/export.h"
 #include "core/platform/calendar.h"
+#include "core/platform/local_times.h"
 #include "core/platform/stored_object.h"
 #include "core/pos/rounding.h"
 
@@ -32,41 +35,38 @@ std::string_view trimmed(std::string_view s) {
   return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
 }
 
-// Lower case for the search: ASCII and the Latin-1 capitals (À–Þ but ×) in UTF-8.
-void appendLower(std::string& out, std::string_view s) {
+// Lower case for the search: ASCII and the Latin-1 capitals (À–Þ but ×) in UTF-8. It keeps
+// a text's length: `s` lowered is written at `out`, which may be `s` itself.
+void putLower(char* out, std::string_view s) {
   for (size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c >= 'A' && c <= 'Z') {
-      out += static_cast<char>(c + 32);
+      out[i] = static_cast<char>(c + 32);
     } else if (c == 0xC3 && i + 1 < s.size()) {
       const auto next = static_cast<unsigned char>(s[i + 1]);
-      out += s[i];
-      out += static_cast<char>(next >= 0x80 && next <= 0x9E && next != 0x97 ? next + 0x20 : next);
+      out[i] = s[i];
+      out[i + 1] = static_cast<char>(next >= 0x80 && next <= 0x9E && next != 0x97 ? next + 0x20 : next);
       ++i;
     } else {
-      out += s[i];
+      out[i] = s[i];
     }
   }
 }
 
 std::string lowered(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  appendLower(out, s);
+  std::string out(s);
+  putLower(out.data(), out);
   return out;
 }
 
 // Searchable texts are joined by a byte no trimmed term holds, so no match spans two fields.
 constexpr char kFieldBreak = '\x01';
 
-std::string_view textOf(const json::object& o, std::string_view name) {
-  const auto* v = o.if_contains(name);
-  return v && v->is_string() ? std::string_view(v->get_string()) : std::string_view();
+std::string_view textOf(const json::value& v) {
+  return v.is_string() ? std::string_view(v.get_string()) : std::string_view();
 }
 
-double numberIn(const json::object& o, std::string_view name) {
-  return platform::numberOf(o.if_contains(name)).value_or(0);
-}
+double numberIn(const json::value& v) { return platform::numberOf(&v).value_or(0); }
 
 int64_t dayNumber(int year, int month, int day) {
   return platform::epochMillisOf(year, month, day) / kDayMs;
@@ -145,52 +145,74 @@ std::optional<int64_t> parseIso(std::string_view s, const platform::Clock* clock
   return platform::epochMillisOf(year, month, day, hour, minute, second, millis) - offsetMs;
 }
 
-// The sale's figures and texts; its lines are appended to `lines` and its searchable texts to
-// `hay` (the caller points the sale at both once the buffers stop growing).
-ReportSale saleFrom(const json::object& o, const platform::Clock& clock, std::vector<ReportLine>& lines,
-                    std::string& hay) {
+// Whether a member's name is `name`: compared at a length known when compiling, so without
+// a call (a sale's every member is compared with up to a dozen names).
+template <size_t N>
+bool is(std::string_view key, const char (&name)[N]) {
+  return key.size() == N - 1 && std::memcmp(key.data(), name, N - 1) == 0;
+}
+
+// The sale's figures and texts, and its items (null when it has none). Members are read in
+// one pass over the object: looked up one by one (small objects are searched member by member)
+// they were most of a snapshot's time.
+ReportSale saleFrom(const json::object& o, const platform::Clock& clock, const json::array*& items) {
   ReportSale sale;
-  sale.invoice_number = textOf(o, "invoice_number");
-  sale.created_at = textOf(o, "created_at");
+  items = nullptr;
+  for (const auto& member : o) {
+    const std::string_view key = member.key();
+    const json::value& v = member.value();
+    if (is(key, "invoice_number")) sale.invoice_number = textOf(v);
+    else if (is(key, "created_at")) sale.created_at = textOf(v);
+    else if (is(key, "total")) sale.total = numberIn(v);
+    else if (is(key, "subtotal")) sale.subtotal = numberIn(v);
+    else if (is(key, "tax_amount")) sale.tax_amount = numberIn(v);
+    else if (is(key, "tax_rate")) sale.tax_rate = numberIn(v);
+    else if (is(key, "total_qty")) sale.total_qty = numberIn(v);
+    else if (is(key, "received")) sale.received = numberIn(v);
+    else if (is(key, "balance")) sale.balance = platform::numberOf(&v);
+    else if (is(key, "tax_enabled")) sale.tax_enabled = v.is_bool() && v.get_bool();
+    else if (is(key, "payment_mode")) sale.payment_mode = textOf(v);
+    else if (is(key, "items") && v.is_array()) items = &v.get_array();
+    else if (is(key, "customer") && v.is_object()) {
+      for (const auto& field : v.get_object()) {
+        const std::string_view name = field.key();
+        if (is(name, "name")) sale.name = textOf(field.value());
+        else if (is(name, "phone")) sale.phone = textOf(field.value());
+        else if (is(name, "address")) sale.address = textOf(field.value());
+      }
+    }
+  }
   sale.at = parseIso(sale.created_at, &clock);
   if (sale.at) {
     sale.local = clock.toLocal(*sale.at);
     sale.localDay = dayNumber(sale.local.year, sale.local.month, sale.local.day);
   }
-  sale.total = numberIn(o, "total");
-  sale.subtotal = numberIn(o, "subtotal");
-  sale.tax_amount = numberIn(o, "tax_amount");
-  sale.tax_rate = numberIn(o, "tax_rate");
-  sale.total_qty = numberIn(o, "total_qty");
-  sale.received = numberIn(o, "received");
-  sale.balance = platform::numberOf(o.if_contains("balance"));
-  const auto* taxOn = o.if_contains("tax_enabled");
-  sale.tax_enabled = taxOn && taxOn->is_bool() && taxOn->get_bool();
-  sale.payment_mode = textOf(o, "payment_mode");
-  if (const auto* c = o.if_contains("customer"); c && c->is_object()) {
-    sale.name = textOf(c->get_object(), "name");
-    sale.phone = textOf(c->get_object(), "phone");
-    sale.address = textOf(c->get_object(), "address");
-  }
-  appendLower(hay, sale.invoice_number);
-  hay += kFieldBreak;
-  appendLower(hay, sale.name);
-  hay += kFieldBreak;
-  appendLower(hay, sale.phone);
-  if (const auto* items = o.if_contains("items"); items && items->is_array()) {
-    for (const auto& item : items->get_array()) {
-      if (!item.is_object()) continue;
-      const auto& l = item.get_object();
-      ReportLine line{textOf(l, "name"), textOf(l, "sku"), textOf(l, "icon"), numberIn(l, "price"),
-                      numberIn(l, "quantity")};
-      hay += kFieldBreak;
-      appendLower(hay, line.name);
-      hay += kFieldBreak;
-      appendLower(hay, line.sku);
-      lines.push_back(line);
-    }
-  }
   return sale;
+}
+
+ReportLine lineFrom(const json::object& o) {
+  ReportLine line;
+  for (const auto& member : o) {
+    const std::string_view key = member.key();
+    if (is(key, "name")) line.name = textOf(member.value());
+    else if (is(key, "sku")) line.sku = textOf(member.value());
+    else if (is(key, "icon")) line.icon = textOf(member.value());
+    else if (is(key, "price")) line.price = numberIn(member.value());
+    else if (is(key, "quantity")) line.quantity = numberIn(member.value());
+  }
+  return line;
+}
+
+// The sale's searchable texts: invoice number, customer name and phone, each line's name and SKU.
+template <class Put>
+void eachSearchable(const ReportSale& sale, std::span<const ReportLine> lines, Put put) {
+  put(sale.invoice_number);
+  put(sale.name);
+  put(sale.phone);
+  for (const ReportLine& line : lines) {
+    put(line.name);
+    put(line.sku);
+  }
 }
 
 struct Today {
@@ -362,24 +384,47 @@ SalesSnapshot SalesSnapshot::from(std::shared_ptr<const json::value> stored, std
   snapshot.source_ = std::move(stored);
   if (!snapshot.source_ || !snapshot.source_->is_array()) return snapshot;
   const json::array& list = snapshot.source_->get_array();
+  // Local times from the zone's offsets learned a day at a time: asked of the clock one by one
+  // they were a trip into the page's Date per sale in the browser build.
+  const platform::LocalTimes local(clock);
+  // Where each sale's lines and search text start: the buffers still grow while sales are read.
   struct Extent {
-    size_t firstLine, lineCount, hayBegin, hayEnd;
+    size_t firstLine, hayBegin;
   };
   std::vector<Extent> extents;
   std::string hay;
   snapshot.sales.reserve(list.size());
   extents.reserve(list.size());
+  // Each sale's lines and search text are taken while its members are fresh in the cache: a
+  // second pass over 100,000 sales reads them all from memory again.
   for (const auto& value : list) {
     if (!value.is_object()) continue;
-    const size_t firstLine = snapshot.lines_.size(), hayBegin = hay.size();
-    snapshot.sales.push_back(saleFrom(value.get_object(), clock, snapshot.lines_, hay));
-    extents.push_back({firstLine, snapshot.lines_.size() - firstLine, hayBegin, hay.size()});
+    const json::array* items = nullptr;
+    ReportSale& sale = snapshot.sales.emplace_back(saleFrom(value.get_object(), local, items));
+    extents.push_back({snapshot.lines_.size(), hay.size()});
+    if (items) {
+      for (const auto& item : *items) {
+        if (item.is_object()) snapshot.lines_.push_back(lineFrom(item.get_object()));
+      }
+    }
+    const std::span<const ReportLine> lines(snapshot.lines_.data() + extents.back().firstLine,
+                                            snapshot.lines_.size() - extents.back().firstLine);
+    bool first = true;
+    eachSearchable(sale, lines, [&](std::string_view text) {
+      if (!std::exchange(first, false)) hay += kFieldBreak;
+      const size_t at = hay.size();
+      hay += text;
+      putLower(hay.data() + at, std::string_view(hay).substr(at));  // in place
+    });
   }
-  snapshot.haystacks_.assign(hay.begin(), hay.end());
+  snapshot.haystacks_ = std::move(hay);
   for (size_t i = 0; i < snapshot.sales.size(); ++i) {
-    const Extent& e = extents[i];
-    snapshot.sales[i].items = std::span<const ReportLine>(snapshot.lines_.data() + e.firstLine, e.lineCount);
-    snapshot.sales[i].haystack = std::string_view(snapshot.haystacks_.data() + e.hayBegin, e.hayEnd - e.hayBegin);
+    const size_t lineEnd = i + 1 < extents.size() ? extents[i + 1].firstLine : snapshot.lines_.size();
+    const size_t hayEnd = i + 1 < extents.size() ? extents[i + 1].hayBegin : snapshot.haystacks_.size();
+    snapshot.sales[i].items = std::span<const ReportLine>(snapshot.lines_.data() + extents[i].firstLine,
+                                                          lineEnd - extents[i].firstLine);
+    snapshot.sales[i].haystack =
+        std::string_view(snapshot.haystacks_.data() + extents[i].hayBegin, hayEnd - extents[i].hayBegin);
   }
   return snapshot;
 }

@@ -74,7 +74,7 @@ struct SalesSnapshot {
  private:
   std::shared_ptr<const boost::json::value> source_;
   std::vector<ReportLine> lines_;
-  std::vector<char> haystacks_;
+  std::string haystacks_;
 };
 
 // ISO-8601 instant as the page's Date parses it (UTC when no offset is written); none when

@@ -64,6 +64,52 @@ SalesSnapshot snapshotOf(const std::vector<SaleSpec>& specs, const platform::Clo
   return SalesSnapshot::from(std::make_shared<const json::value>(std::move(list)), symbol, clock);
 }
 
+TEST(SalesReportSnapshot, MembersOfSalesAndLinesAndTheirSearchTexts) {
+  Fixture f;
+  const json::array list{
+      json::object{{"invoice_number", ""},
+                   {"created_at", localIso(2026, 1, 15, 9, 0)},
+                   {"total", "100"},  // not a number: 0
+                   {"tax_enabled", "yes"},
+                   {"balance", 5},
+                   {"customer", json::object{{"name", "ÉLODIE Ng"}, {"phone", "98"}}},
+                   {"items", json::array{line("Crème BRÛLÉE", "CB-1", 10, 1), 42, line("A×B", "", 5, 2)}}},
+      json::object{{"invoice_number", "INV-2"}, {"created_at", 17}, {"customer", "Ravi"}, {"items", "none"}, {"total", 50}},
+      "not a sale",
+  };
+  const SalesSnapshot s = SalesSnapshot::from(std::make_shared<const json::value>(list), "", f.clock());
+  ASSERT_EQ(s.sales.size(), 2u);
+  const ReportSale &a = s.sales[0], &b = s.sales[1];
+  EXPECT_EQ(s.symbol, "₹");
+  EXPECT_EQ(a.total, 0);
+  EXPECT_FALSE(a.tax_enabled);
+  EXPECT_EQ(a.balance, 5);
+  EXPECT_EQ(a.name, "ÉLODIE Ng");
+  ASSERT_EQ(a.items.size(), 2u);
+  EXPECT_EQ(a.items[1].name, "A×B");
+  EXPECT_EQ(a.items[1].amount(), 10);
+  EXPECT_EQ(dateTimeText(a), "15/01/2026 09:00");
+  EXPECT_FALSE(b.at);
+  EXPECT_EQ(b.name, "");
+  EXPECT_TRUE(b.items.empty());
+  EXPECT_EQ(b.total, 50);
+  EXPECT_FALSE(b.balance);
+
+  struct Case {
+    const char* search;
+    bool a, b;
+  } cases[] = {
+      {"élodie", true, false},       {" Crème brûlée ", true, false}, {"cb-1", true, false},
+      {"a×b", true, false},          {"a÷b", false, false},           {"ng98", false, false},  // two fields
+      {"inv-2", false, true},        {"ravi", false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string term = searchTerm(c.search);
+    EXPECT_EQ(invoiceMatches(a, term), c.a) << c.search;
+    EXPECT_EQ(invoiceMatches(b, term), c.b) << c.search;
+  }
+}
+
 TEST(SalesReportPeriods, MembershipAtTheEdgesOfEachPeriod) {
   Fixture f;  // Thursday 2026-01-15 10:30 local
   struct Case {

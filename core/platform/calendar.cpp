@@ -32,9 +32,12 @@ int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 }  // namespace
 
 LocalDateTime localDateTimeAt(int64_t epochMillis, int offsetMinutes) {
-  const int64_t local = epochMillis + int64_t{offsetMinutes} * 60'000;
-  const int64_t days = floorDiv(local, 86'400'000);
-  int64_t rest = local - days * 86'400'000;
+  return calendarTimeOf(epochMillis + int64_t{offsetMinutes} * 60'000);
+}
+
+LocalDateTime calendarTimeOf(int64_t wallMillis) {
+  const int64_t days = floorDiv(wallMillis, 86'400'000);
+  int64_t rest = wallMillis - days * 86'400'000;
   LocalDateTime t;
   civilFromDays(days, t.year, t.month, t.day);
   t.hour = static_cast<int>(rest / 3'600'000);

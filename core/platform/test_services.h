@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/platform/memory_storage.h"
@@ -33,6 +34,25 @@ class FixedClock final : public Clock {
  private:
   int64_t now_;
   int offset_;
+};
+
+// A clock in a zone whose offset changes at given instants (summer time), for local times
+// on either side of a change. Changes are sorted by instant; each holds from its instant on.
+class ZoneClock final : public Clock {
+ public:
+  struct Change {
+    int64_t at;
+    int offsetMinutes;
+  };
+  ZoneClock(int64_t nowMillis, int offsetMinutes, std::vector<Change> changes)
+      : now_(nowMillis), offset_(offsetMinutes), changes_(std::move(changes)) {}
+  int64_t nowMillis() const override { return now_; }
+  LocalDateTime toLocal(int64_t epochMillis) const override;
+
+ private:
+  int64_t now_;
+  int offset_;  // before the first change
+  std::vector<Change> changes_;
 };
 
 // Reproducible "random" bytes (SplitMix64) from a seed.

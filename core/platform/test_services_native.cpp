@@ -8,6 +8,15 @@ LocalDateTime FixedClock::toLocal(int64_t epochMillis) const {
   return localDateTimeAt(epochMillis, offset_);
 }
 
+LocalDateTime ZoneClock::toLocal(int64_t epochMillis) const {
+  int offset = offset_;
+  for (const Change& change : changes_) {
+    if (change.at > epochMillis) break;
+    offset = change.offsetMinutes;
+  }
+  return localDateTimeAt(epochMillis, offset);
+}
+
 void SeededRandom::fill(uint8_t* out, size_t length) {
   for (size_t i = 0; i < length; i += 8) {
     uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
