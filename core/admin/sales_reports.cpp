@@ -10,7 +10,6 @@
 
 #include "core/export/export.h"
 #include "core/platform/calendar.h"
-#include "core/platform/local_times.h"
 #include "core/platform/stored_object.h"
 #include "core/pos/rounding.h"
 
@@ -143,6 +142,10 @@ std::optional<int64_t> parseIso(std::string_view s, const platform::Clock* clock
   }
   if (i != s.size()) return std::nullopt;
   return platform::epochMillisOf(year, month, day, hour, minute, second, millis) - offsetMs;
+}
+
+std::string symbolOf(std::string_view settingsSymbol) {
+  return settingsSymbol.empty() ? kDefaultSymbol : std::string(settingsSymbol);
 }
 
 // Whether a member's name is `name`: compared at a length known when compiling, so without
@@ -380,7 +383,7 @@ std::optional<int64_t> parseInstant(std::string_view text) { return parseIso(tex
 SalesSnapshot SalesSnapshot::from(std::shared_ptr<const json::value> stored, std::string_view settingsSymbol,
                                   const platform::Clock& clock) {
   SalesSnapshot snapshot;
-  snapshot.symbol = settingsSymbol.empty() ? kDefaultSymbol : std::string(settingsSymbol);
+  snapshot.symbol = symbolOf(settingsSymbol);
   snapshot.source_ = std::move(stored);
   if (!snapshot.source_ || !snapshot.source_->is_array()) return snapshot;
   const json::array& list = snapshot.source_->get_array();
@@ -427,6 +430,33 @@ SalesSnapshot SalesSnapshot::from(std::shared_ptr<const json::value> stored, std
         std::string_view(snapshot.haystacks_.data() + extents[i].hayBegin, hayEnd - extents[i].hayBegin);
   }
   return snapshot;
+}
+
+SnapshotCache::Opened SnapshotCache::open(std::shared_ptr<const json::value> stored, std::string_view settingsSymbol,
+                                          const platform::Clock& clock) {
+  const std::shared_ptr<const json::value> described = open_ ? snapshot_.source_ : closedOn_.lock();
+  closedOn_.reset();
+  const bool current = stored && described == stored && clock_ == &clock && snapshot_.symbol == symbolOf(settingsSymbol) &&
+                       local_->unchanged();
+  if (current) {
+    snapshot_.source_ = std::move(stored);
+  } else {
+    // The old one goes first: two snapshots of 100,000 sales at once are a hundred megabytes more.
+    open_ = false;
+    snapshot_ = SalesSnapshot();
+    local_ = std::make_unique<platform::LocalTimes>(clock);
+    clock_ = &clock;
+    snapshot_ = SalesSnapshot::from(std::move(stored), settingsSymbol, *local_);
+  }
+  open_ = true;
+  return {snapshot_, !current};
+}
+
+void SnapshotCache::close() {
+  if (!open_) return;
+  closedOn_ = snapshot_.source_;
+  snapshot_.source_.reset();
+  open_ = false;
 }
 
 PeriodBounds periodBounds(Period period, const platform::Clock& clock) {

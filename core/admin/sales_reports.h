@@ -3,7 +3,8 @@
 //
 // The view works on a snapshot of the stored sales taken when it opens (or is refreshed):
 // each sale is read once into a compact form with its instant and local calendar time, so
-// every later view or period switch is one pass over plain structs with no clock calls.
+// every later view or period switch is one pass over plain structs with no clock calls. The
+// snapshot is kept for the next opening while the stored sales are unchanged (SnapshotCache).
 //
 //   auto snapshot = reports::SalesSnapshot::from(storedTransactions, settingsSymbol, clock);
 //   auto view = reports::overviewView(snapshot, Period::Week, "ravi", clock);
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/platform/local_times.h"
 #include "core/platform/services.h"
 
 namespace qv::admin::reports {
@@ -72,9 +74,45 @@ struct SalesSnapshot {
   SalesSnapshot& operator=(const SalesSnapshot&) = delete;
 
  private:
+  friend class SnapshotCache;
   std::shared_ptr<const boost::json::value> source_;
   std::vector<ReportLine> lines_;
   std::string haystacks_;
+};
+
+// The snapshot kept from one opening of the Reports view to the next while it still describes
+// the stored sales: built again only when the record store answers another parse of the sales
+// list (it answers the same one while the stored list is unchanged), when the symbol differs,
+// or when the clock (another one, or its zone) no longer gives the local times it holds.
+//
+//   auto [snapshot, built] = cache.open(store.readJson(kTransactions), symbol, clock);
+//   ... views of `snapshot` ...
+//   cache.close();
+class SnapshotCache {
+ public:
+  struct Opened {
+    const SalesSnapshot& snapshot;
+    bool built;  // for this opening, else kept from the last
+  };
+  Opened open(std::shared_ptr<const boost::json::value> stored, std::string_view settingsSymbol,
+              const platform::Clock& clock);
+  // The snapshot between open and close, else null.
+  const SalesSnapshot* opened() const { return open_ ? &snapshot_ : nullptr; }
+  // Keeps the snapshot but lets go of the list it was built from. Held here, the list would be
+  // copied whole by the next sale (the record store changes a list in place only when no one
+  // else holds it) and kept alive beside its successor; let go, it is freed when it changes.
+  // The snapshot's texts are views into it, so it serves again only when the record store
+  // answers that same list, still alive.
+  void close();
+
+ private:
+  SalesSnapshot snapshot_;
+  std::weak_ptr<const boost::json::value> closedOn_;
+  // The local times the snapshot holds were learned from `clock_` by `local_`, which tells
+  // whether the clock still gives them.
+  std::unique_ptr<platform::LocalTimes> local_;
+  const platform::Clock* clock_ = nullptr;
+  bool open_ = false;
 };
 
 // ISO-8601 instant as the page's Date parses it (UTC when no offset is written); none when

@@ -4,7 +4,8 @@
 // hours in a zone with summer time. The clock counts its local times (`toLocal`, per build);
 // with `page` each also costs 1 µs, about what the browser build pays to ask the page's Date
 // (Date and its eight getters alone take 0.5–1.1 µs in node 20, before the crossing out of
-// WebAssembly). `KB` is what the snapshot holds beside the parsed list.
+// WebAssembly). `KB` is what the snapshot holds beside the parsed list. `Reopen`: opening the
+// view again with the list unchanged, the last opening's snapshot kept.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -167,10 +168,31 @@ void BM_SnapshotFrom(benchmark::State& state) {
   state.counters["KB"] = static_cast<double>(bytes) / 1024;
 }
 
+// Opening again with the list unchanged: the snapshot of the last opening, once the clock is
+// found to give the local times it holds.
+void BM_SnapshotReopen(benchmark::State& state) {
+  const auto stored = storedSales(static_cast<int>(state.range(0)));
+  const platform::ZoneClock zone = europeanClock();
+  const BenchClock clock(zone, static_cast<int>(state.range(1)));
+  SnapshotCache cache;
+  (void)cache.open(stored, "₹", clock);
+  cache.close();
+  clock.calls = 0;
+  for (auto _ : state) {
+    if (cache.open(stored, "₹", clock).built) state.SkipWithError("built again");
+    cache.close();
+  }
+  state.counters["toLocal"] = static_cast<double>(clock.calls) / static_cast<double>(state.iterations());
+}
+
 }  // namespace
 }  // namespace qv::admin::reports
 
 BENCHMARK(qv::admin::reports::BM_SnapshotFrom)
+    ->ArgsProduct({{10'000, 100'000}, {0, 1}})
+    ->ArgNames({"sales", "page"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(qv::admin::reports::BM_SnapshotReopen)
     ->ArgsProduct({{10'000, 100'000}, {0, 1}})
     ->ArgNames({"sales", "page"})
     ->Unit(benchmark::kMillisecond);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/admin/sales_report_exports.h"
 #include "core/platform/calendar.h"
 #include "core/platform/test_services.h"
 #include "core/pos/rounding.h"
+#include "core/pos/store.h"
 
 namespace qv::admin::reports {
 namespace {
@@ -108,6 +111,118 @@ TEST(SalesReportSnapshot, MembersOfSalesAndLinesAndTheirSearchTexts) {
     EXPECT_EQ(invoiceMatches(a, term), c.a) << c.search;
     EXPECT_EQ(invoiceMatches(b, term), c.b) << c.search;
   }
+}
+
+// Sales recorded as the counter records them, in the record store the Reports view reads.
+struct Shop {
+  platform::TestServices env;
+  storage::RecordStore records{env.services()};
+  pos::PosStore store{records};
+  explicit Shop(bool listRows = false) { env.local.supportListRows(listRows); }
+  pos::PosTransaction sell(std::string invoice, double total = 100) {
+    pos::PosTransaction sale;
+    sale.invoice_number = std::move(invoice);
+    pos::SaleLine tea;
+    tea.name = "Tea";
+    tea.price = total;
+    tea.quantity = 1;
+    sale.items = {tea};
+    sale.subtotal = sale.total = sale.received = total;
+    return store.addTransaction(sale);
+  }
+  std::shared_ptr<const json::value> sales() { return records.readJson(pos::keys::kTransactions); }
+};
+
+std::vector<std::string_view> invoices(const SalesSnapshot& snapshot) {
+  std::vector<std::string_view> numbers;
+  for (const ReportSale& sale : snapshot.sales) numbers.push_back(sale.invoice_number);
+  return numbers;
+}
+
+TEST(SalesReportSnapshotCache, SalesRecordedOrChangedBetweenOpeningsAreInTheNext) {
+  for (bool listRows : {false, true}) {  // one stored value, or rows as the desktop engine keeps lists
+    SCOPED_TRACE(listRows ? "rows" : "one value");
+    Shop shop(listRows);
+    const pos::PosTransaction first = shop.sell("INV-1");
+    SnapshotCache cache;
+    EXPECT_EQ(invoices(cache.open(shop.sales(), "₹", shop.env.clock).snapshot), std::vector<std::string_view>{"INV-1"});
+    cache.close();
+    EXPECT_FALSE(cache.open(shop.sales(), "₹", shop.env.clock).built);  // nothing recorded meanwhile
+    cache.close();
+
+    shop.sell("INV-2");
+    const auto second = cache.open(shop.sales(), "₹", shop.env.clock);
+    EXPECT_TRUE(second.built);
+    EXPECT_EQ(invoices(second.snapshot), (std::vector<std::string_view>{"INV-2", "INV-1"}));
+
+    shop.sell("INV-3");  // while open: the refresh reads it
+    EXPECT_EQ(cache.open(shop.sales(), "₹", shop.env.clock).snapshot.sales.size(), 3u);
+    cache.close();
+
+    pos::PosTransaction edited = first;
+    edited.total = 40;
+    shop.store.replaceTransaction(first.id, edited);
+    const auto afterEdit = cache.open(shop.sales(), "₹", shop.env.clock);
+    EXPECT_TRUE(afterEdit.built);
+    ASSERT_EQ(afterEdit.snapshot.sales.size(), 3u);
+    EXPECT_EQ(afterEdit.snapshot.sales[2].total, 40);
+    cache.close();
+    EXPECT_FALSE(cache.opened());
+  }
+}
+
+TEST(SalesReportSnapshotCache, KeptWhileTheListSymbolAndZoneAreTheSame) {
+  struct Case {
+    const char* between;
+    std::function<void(Shop&, std::string& symbol, const platform::Clock*& clock)> change;
+    bool built;
+  };
+  platform::FixedClock otherClock(platform::TestServices::kDefaultNow, 330);
+  const Case cases[] = {
+      {"nothing", [](Shop&, std::string&, const platform::Clock*&) {}, false},
+      {"a day passing", [](Shop& s, std::string&, const platform::Clock*&) { s.env.clock.advance(86'400'000); }, false},
+      {"the default symbol written out", [](Shop&, std::string& sym, const platform::Clock*&) { sym = ""; }, false},
+      {"the list read afresh from storage",
+       [](Shop& s, std::string&, const platform::Clock*&) { s.records.setCacheEnabled(false); }, true},
+      {"another symbol", [](Shop&, std::string& sym, const platform::Clock*&) { sym = "$"; }, true},
+      {"another time zone", [](Shop& s, std::string&, const platform::Clock*&) { s.env.clock.setOffsetMinutes(60); }, true},
+      {"another clock", [&](Shop&, std::string&, const platform::Clock*& c) { c = &otherClock; }, true},
+  };
+  for (const auto& c : cases) {
+    for (bool closed : {true, false}) {  // reopened, or refreshed while open
+      SCOPED_TRACE(std::string(c.between) + (closed ? ", closed" : ", open"));
+      Shop shop;
+      shop.sell("INV-1");
+      SnapshotCache cache;
+      std::string symbol = "₹";
+      const platform::Clock* clock = &shop.env.clock;
+      ASSERT_TRUE(cache.open(shop.sales(), symbol, *clock).built);
+      if (closed) cache.close();
+      c.change(shop, symbol, clock);
+      const auto [snapshot, built] = cache.open(shop.sales(), symbol, *clock);
+      EXPECT_EQ(built, c.built);
+      EXPECT_EQ(snapshot.symbol, symbol.empty() ? "₹" : symbol);
+      // What the page shows of the sale follows the zone.
+      EXPECT_EQ(dateTimeText(snapshot.sales.at(0)),
+                shop.env.clock.offsetMinutes() == 60 ? "15/01/2026 06:00" : "15/01/2026 10:30");
+    }
+  }
+}
+
+TEST(SalesReportSnapshotCache, ClosedItLeavesTheListToTheNextSale) {
+  Shop shop;
+  shop.sell("INV-1");
+  SnapshotCache cache;
+  (void)cache.open(shop.sales(), "₹", shop.env.clock);
+  cache.close();
+  const std::weak_ptr<const json::value> before = shop.sales();
+  shop.sell("INV-2");
+  // Held by no one but the store, the list was handed to the sale and changed in place rather
+  // than copied whole (and kept alive beside its successor).
+  EXPECT_TRUE(before.expired());
+  const auto [snapshot, built] = cache.open(shop.sales(), "₹", shop.env.clock);
+  EXPECT_TRUE(built);
+  EXPECT_EQ(snapshot.sales.size(), 2u);
 }
 
 TEST(SalesReportPeriods, MembershipAtTheEdgesOfEachPeriod) {

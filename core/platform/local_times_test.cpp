@@ -90,5 +90,31 @@ TEST(LocalTimes, AsksTheClockTwiceADayWithoutAChange) {
   EXPECT_EQ(local.nowMillis(), TestServices::kDefaultNow);
 }
 
+// The clock the program asks, whose zone may be switched under it.
+class SwitchedClock final : public Clock {
+ public:
+  explicit SwitchedClock(const Clock* zone) : zone(zone) {}
+  int64_t nowMillis() const override { return zone->nowMillis(); }
+  LocalDateTime toLocal(int64_t epochMillis) const override { return zone->toLocal(epochMillis); }
+  const Clock* zone;
+};
+
+TEST(LocalTimes, UnchangedWhileTheClockAnswersAsOnEveryDayLearned) {
+  const int64_t now = epochMillisOf(2026, 1, 15);
+  // +01:00 with summer time from the end of March, and the same without it
+  const ZoneClock summer(now, 60, {{epochMillisOf(2026, 3, 29, 1), 120}});
+  const ZoneClock winter(now, 60, {});
+  SwitchedClock clock(&summer);
+  const LocalTimes local(clock);
+  EXPECT_TRUE(local.unchanged());  // nothing learned yet
+  (void)local.toLocal(epochMillisOf(2026, 1, 10, 9));
+  (void)local.toLocal(epochMillisOf(2026, 3, 29, 9));  // the day of the change
+  EXPECT_TRUE(local.unchanged());
+  clock.zone = &winter;  // the same in January: the day of the change tells
+  EXPECT_FALSE(local.unchanged());
+  clock.zone = &summer;
+  EXPECT_TRUE(local.unchanged());
+}
+
 }  // namespace
 }  // namespace qv::platform

@@ -1,15 +1,15 @@
 // Facade operations of the Reports view. `reportsOpen` takes the snapshot of the stored sales
-// and the currency symbol (again on refresh); every other operation works on that snapshot,
-// so switching views and periods never rereads or decrypts the sales list.
+// and the currency symbol (again on refresh), the one of the last opening while the sales,
+// symbol and time zone are unchanged; every other operation works on that snapshot, so
+// switching views and periods never rereads or decrypts the sales list.
 //
-//   reportsOpen {}                                   -> {count}
+//   reportsOpen {}                                   -> {count, symbol, built}
 //   reportsView {view, period, sort, search}         -> the view's figures and rows
 //   reportsInvoice {index}                           -> an Overview row's detail
 //   reportsCustomer {key}                            -> a Ledger row's detail
 //   reportsExport {file, format, period, generated}  -> {fileName, pdf | parts}, read from exportView
-//   reportsClose {}                                  -> releases the snapshot
+//   reportsClose {}                                  -> keeps the snapshot, lets go of the list
 #include <memory>
-#include <optional>
 #include <stdexcept>
 
 #include "core/admin/sales_report_exports.h"
@@ -26,15 +26,15 @@ namespace {
 namespace json = boost::json;
 namespace reports = admin::reports;
 
-std::optional<reports::SalesSnapshot>& snapshotSlot() {
-  static std::optional<reports::SalesSnapshot> snapshot;
-  return snapshot;
+reports::SnapshotCache& snapshots() {
+  static reports::SnapshotCache cache;
+  return cache;
 }
 
 const reports::SalesSnapshot& openedSnapshot() {
-  auto& slot = snapshotSlot();
-  if (!slot) throw std::logic_error("the reports are not open");
-  return *slot;
+  const reports::SalesSnapshot* snapshot = snapshots().opened();
+  if (!snapshot) throw std::logic_error("the reports are not open");
+  return *snapshot;
 }
 
 reports::Period periodArg(const json::value& args) {
@@ -45,13 +45,13 @@ reports::Period periodArg(const json::value& args) {
 
 QV_OPERATION(reportsOpen) {
   const std::string symbol = pos::PosStore(recordStore()).getAppSettings().currency_symbol;
-  snapshotSlot() =
-      reports::SalesSnapshot::from(recordStore().readJson(pos::keys::kTransactions), symbol, services().clock);
-  return json::object{{"count", snapshotSlot()->sales.size()}, {"symbol", snapshotSlot()->symbol}};
+  const auto [snapshot, built] =
+      snapshots().open(recordStore().readJson(pos::keys::kTransactions), symbol, services().clock);
+  return json::object{{"count", snapshot.sales.size()}, {"symbol", snapshot.symbol}, {"built", built}};
 }
 
 QV_OPERATION(reportsClose) {
-  snapshotSlot().reset();
+  snapshots().close();
   return json::object{{"ok", true}};
 }
 
