@@ -393,6 +393,15 @@ TEST_F(RecordRowsTest, AListsSummaryIsKeptBesideItsRowsAndCarriedByAdditions) {
   EXPECT_EQ(summary(*summarizing()), R"({"n":2,"sum":8})");
   EXPECT_GT(env.local.rowReads(kSales), readsBefore);
 
+  // A summary the summarizer cannot carry forward is not kept: the next reader makes it.
+  auto refusing = std::make_unique<RecordStore>(env.services());
+  auto carried = countAndSum();
+  carried.addFront = [](boost::json::value& summary, const boost::json::array&) { summary = nullptr; };
+  refusing->summarizeList(kSales, carried);
+  EXPECT_EQ(summary(*refusing), R"({"n":2,"sum":8})");
+  ASSERT_TRUE(refusing->prependJson(kSales, {boost::json::value(1)}));
+  EXPECT_EQ(summary(*summarizing()), R"({"n":3,"sum":9})");
+
   // An unreadable list has none.
   std::vector<int64_t> ids;
   ASSERT_TRUE(env.local.listRows()->insertRows(kSales, std::nullopt, {"not a stored value"}, ids).ok());

@@ -260,7 +260,8 @@ void RecordStore::carrySummary(platform::ListRows& rows, std::string_view key,
   const ListSummarizer* summarizer = summarizerFor(key);
   if (!summarizer || !before) return;
   summarizer->addFront(*before, front);
-  keepSummary(rows, key, *before);
+  // Not a summary to carry (the summarizer said null): none is kept, the next reader makes it.
+  if (!before->is_null()) keepSummary(rows, key, *before);
 }
 
 std::optional<boost::json::value> RecordStore::readSummary(std::string_view key) {
