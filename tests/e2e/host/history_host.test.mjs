@@ -3,7 +3,7 @@
 // as from the whole list, and a sale made at the counter carries the summary forward.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { PAGE_WAITS, hostHome, startHost } from '../lib/host.mjs';
+import { COUNTER_SALE, PAGE_WAITS, hostHome, startHost } from '../lib/host.mjs';
 
 const running = [];
 after(async () => { await Promise.all(running.map((h) => h.close())); });
@@ -11,6 +11,7 @@ after(async () => { await Promise.all(running.map((h) => h.close())); });
 const PAGE_SCRIPT = `
   if (location.pathname !== '/pos/') return;
   ${PAGE_WAITS}
+  ${COUNTER_SALE}
   await until('the POS screen', () => document.querySelector('.pos-screen'));
   const engine = window.quovaneHostStorage;
   if (!sessionStorage.getItem('history-phase')) {
@@ -31,25 +32,7 @@ const PAGE_SCRIPT = `
   }
   const summaryKept = () => engine.readListSummary('qv_pos_transactions') !== null;
   const before = { kept: summaryKept(), view: core('historyView', { limit: 5 }), keptAfter: summaryKept() };
-  const type = (input, value) => {
-    input.value = value;
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  };
-  const tile = await until('the tile', () => [...document.querySelectorAll('[data-item]')]
-    .find((el) => el.textContent.includes('Masala Tea')));
-  tile.click();
-  await sleep(50);
-  tile.click();
-  await sleep(50);
-  document.querySelector('.pos-customer__head').click();
-  await until('the customer fields', () => document.querySelector('.pos-customer input[type=tel]'));
-  type(document.querySelector('.pos-customer input[type=tel]'), '9876543210');
-  type(document.querySelectorAll('.pos-customer input[type=text]')[0], 'Ravi');
-  type(document.querySelector('input[aria-label^="Amount received"]'), '200');
-  await sleep(100);
-  window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F2', bubbles: true }));
-  await until('the print confirmation', () => document.querySelector('[role=dialog][aria-label="Invoice Saved"]') ||
-    (document.querySelector('[role=alert], .qv-toast') && Promise.reject(new Error(document.querySelector('[role=alert], .qv-toast').textContent))));
+  await sellTwoTeas();
   const [sale] = core('getTransactions');
   const after = { kept: summaryKept(), view: core('historyView', { limit: 5 }) };
   const whole = JSON.parse(core('readRecord', { key: 'qv_pos_transactions' }));

@@ -5,7 +5,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { PAGE_WAITS, hostHome, startHost } from '../lib/host.mjs';
+import { COUNTER_SALE, PAGE_WAITS, hostHome, startHost } from '../lib/host.mjs';
 import { openStoredValue } from '../lib/stored_value.mjs';
 
 const running = [];
@@ -15,6 +15,7 @@ after(async () => { await Promise.all(running.map((h) => h.close())); });
 const PAGE_SCRIPT = `
   if (location.pathname !== '/pos/') return;
   ${PAGE_WAITS}
+  ${COUNTER_SALE}
   await until('the POS screen', () => document.querySelector('.pos-screen'));
   if (!sessionStorage.getItem('pos-phase')) {
     core('addProduct', { product: { name: 'Masala Tea', sku: 'BEV-01', price: 75, icon: '☕', description: '' } });
@@ -22,25 +23,7 @@ const PAGE_SCRIPT = `
     location.reload();
     return;
   }
-  const type = (input, value) => {
-    input.value = value;
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  };
-  const tile = await until('the tile', () => [...document.querySelectorAll('[data-item]')]
-    .find((el) => el.textContent.includes('Masala Tea')));
-  tile.click();
-  await sleep(50);
-  tile.click();
-  await sleep(50);
-  document.querySelector('.pos-customer__head').click();
-  await until('the customer fields', () => document.querySelector('.pos-customer input[type=tel]'));
-  type(document.querySelector('.pos-customer input[type=tel]'), '9876543210');
-  type(document.querySelectorAll('.pos-customer input[type=text]')[0], 'Ravi');
-  type(document.querySelector('input[aria-label^="Amount received"]'), '200');
-  await sleep(100);
-  window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F2', bubbles: true }));
-  const confirm = await until('the print confirmation',
-    () => document.querySelector('[role=dialog][aria-label="Invoice Saved"]'));
+  const confirm = await sellTwoTeas();
   const [sale] = core('getTransactions');
   report({ confirm: confirm.textContent, sale });
   // The mirror saves 500 ms after the last write.

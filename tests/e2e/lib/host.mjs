@@ -142,6 +142,34 @@ export const PAGE_WAITS = `
 `;
 
 /**
+ * Page-script helper for host tests on the POS page: `sellTwoTeas()` bills two of the
+ * "Masala Tea" tile to Ravi (9876543210), 200 received, with F2, as a cashier would, and
+ * waits for the print confirmation, which it answers. Needs PAGE_WAITS.
+ */
+export const COUNTER_SALE = `
+  const sellTwoTeas = async () => {
+    const type = (input, value) => {
+      input.value = value;
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    };
+    const tile = await until('the tile', () => [...document.querySelectorAll('[data-item]')]
+      .find((el) => el.textContent.includes('Masala Tea')));
+    tile.click();
+    await sleep(50);
+    tile.click();
+    await sleep(50);
+    document.querySelector('.pos-customer__head').click();
+    await until('the customer fields', () => document.querySelector('.pos-customer input[type=tel]'));
+    type(document.querySelector('.pos-customer input[type=tel]'), '9876543210');
+    type(document.querySelectorAll('.pos-customer input[type=text]')[0], 'Ravi');
+    type(document.querySelector('input[aria-label^="Amount received"]'), '200');
+    await sleep(100);
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F2', bubbles: true }));
+    return until('the print confirmation', () => document.querySelector('[role=dialog][aria-label="Invoice Saved"]'));
+  };
+`;
+
+/**
  * Starts the program with `script` run on the POS page once the core and the screen are up,
  * with `engine` naming the host's storage engine (undefined without one) and the helpers of
  * PAGE_WAITS (`sleep`, `until`, `core`).
