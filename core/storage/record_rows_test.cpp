@@ -320,6 +320,43 @@ TEST_F(RecordRowsTest, APageIsReadWithoutReadingTheList) {
   EXPECT_EQ(RecordStore(env.services()).readPage("qv_acc_vouchers", 0, 5)->size(), 0u);  // nothing stored
 }
 
+TEST_F(RecordRowsTest, AListIsHandedOutInPagesWithoutBeingKept) {
+  ASSERT_TRUE(store.writeRecord(kSales, "[1,2,3,4,5,6,7,8,9,10]"));
+  const auto pages = [&](RecordStore& s, std::string_view key) {
+    std::string out;
+    const bool read = s.forEachPage(key, 4, [&](std::span<const boost::json::value> page) {
+      out += boost::json::serialize(boost::json::array(page.begin(), page.end()));
+    });
+    return read ? out : "<unreadable>" + out;
+  };
+  RecordStore fresh(env.services());
+  EXPECT_EQ(pages(fresh, kSales), "[1,2,3,4][5,6,7,8][9,10]");
+  EXPECT_EQ(env.local.rowReads(kSales), 0);  // page by page, never the whole list
+  EXPECT_EQ(pages(fresh, kSales), "[1,2,3,4][5,6,7,8][9,10]");
+  ASSERT_TRUE(store.readJson(kSales));  // at hand: handed out from the parse
+  const int reads = env.local.rowReads(kSales);
+  EXPECT_EQ(pages(store, kSales), "[1,2,3,4][5,6,7,8][9,10]");
+  EXPECT_EQ(env.local.rowReads(kSales), reads);
+  EXPECT_EQ(pages(fresh, "qv_acc_vouchers"), "");  // absent: an empty list
+
+  // The stamp moves with every change of the rows, and says nothing while a change is pending.
+  const auto before = fresh.changeStamp(kSales);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(fresh.changeStamp(kSales), before);
+  {
+    WriteBatch batch(fresh);
+    ASSERT_TRUE(fresh.prependJson(kSales, {boost::json::value(0)}));
+    EXPECT_FALSE(fresh.changeStamp(kSales));
+    ASSERT_TRUE(batch.commit().ok);
+  }
+  EXPECT_NE(fresh.changeStamp(kSales), before);
+
+  // A row no one can open: the pass says the list is unreadable.
+  std::vector<int64_t> ids;
+  ASSERT_TRUE(env.local.listRows()->insertRows(kSales, std::nullopt, {"not a stored value"}, ids).ok());
+  EXPECT_EQ(pages(fresh, kSales).substr(0, 12), "<unreadable>");
+}
+
 // A list's summary here: how many numbers it holds and their sum.
 RecordStore::ListSummarizer countAndSum() {
   return {[](const boost::json::array& list) {

@@ -310,6 +310,32 @@ std::optional<boost::json::array> RecordStore::readPage(std::string_view key, si
   return page;
 }
 
+bool RecordStore::forEachPage(std::string_view key, size_t pageSize,
+                              const std::function<void(std::span<const boost::json::value>)>& each) {
+  pageSize = std::max<size_t>(pageSize, 1);
+  if (unreadRows(key)) {
+    for (size_t offset = 0;; offset += pageSize) {
+      const auto page = readPage(key, offset, pageSize);
+      if (!page) return false;
+      if (!page->empty()) each(std::span<const boost::json::value>(page->data(), page->size()));
+      if (page->size() < pageSize) return true;
+    }
+  }
+  const auto parsed = readJson(key);
+  if (!parsed) return !hasStored(key);
+  if (!parsed->is_array()) return false;
+  const auto& list = parsed->get_array();
+  for (size_t offset = 0; offset < list.size(); offset += pageSize) {
+    each(std::span<const boost::json::value>(list.data() + offset, std::min(pageSize, list.size() - offset)));
+  }
+  return true;
+}
+
+std::optional<uint64_t> RecordStore::changeStamp(std::string_view key) {
+  if (pendingFor(key)) return std::nullopt;
+  return services_.local.changeStamp(key);
+}
+
 size_t RecordStore::countElements(std::string_view key) {
   if (const Pending* pending = pendingFor(key); pending && pending->frontOnly) {
     return pending->parsed->as_array().size() + rowsFor(key)->countRows(key);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -104,6 +105,17 @@ class RecordStore {
   // a list kept as rows and not at hand is read only that far. Nothing when the record is
   // absent, unreadable or no list.
   std::optional<boost::json::array> readPage(std::string_view key, size_t offset, size_t limit);
+  // Hands the list's elements to `each` in order, at most `pageSize` at a time, keeping none of
+  // them: a list kept as rows and not at hand is read a page of rows at a time, so a pass over
+  // a year of sales never holds them all at once; a list at hand is handed out from its parse.
+  // Answers false when the record is unreadable or no list (possibly after some pages: the
+  // caller drops what it made of them); an absent record is an empty list.
+  bool forEachPage(std::string_view key, size_t pageSize,
+                   const std::function<void(std::span<const boost::json::value> page)>& each);
+  // A number that changes whenever the value or rows under `key` may have changed, by any
+  // writer, so a figure made from them can be kept until then. Nothing when the storage cannot
+  // promise that, or while this operation holds changes of the key not yet written.
+  std::optional<uint64_t> changeStamp(std::string_view key);
 
   // Figures over every element of a list (the sums a screen shows), kept beside a list held
   // in rows by storages that keep summaries and carried forward as elements are put in front
