@@ -64,7 +64,9 @@ const PAGE_SCRIPT = `
     : String(e && e.message || e));
   const step = async (name, body) => {
     try {
-      report({ step: name, ...(await body()) });
+      const answer = await body();
+      // The core's memory only grows: its size after each step shows which step grew it.
+      report({ step: name, ...answer, coreMiB: Math.round((window.quovaneCore.HEAP8?.length ?? 0) / 1048576) });
     } catch (e) {
       report({ step: name, error: reason(e) });
     }
@@ -343,6 +345,10 @@ async function measure(sales, dir) {
       if (r.step !== name) throw new Error(`expected ${name}, the page said ${JSON.stringify(r).slice(0, 300)}`);
       result[name] = r;
       if (r.error) fail(name, r.error);
+      // Where the web process's peak comes from, step by step.
+      web ??= webProcess(host.child.pid);
+      const kb = web && peakKb(web);
+      if (kb) log(`${sales} sales: after ${name}: web process peak ${(kb / 1048576).toFixed(2)} GiB, core ${r.coreMiB} MiB`);
     }
     // Close as the window manager would; the page takes its close snapshot first.
     const closing = Date.now();
