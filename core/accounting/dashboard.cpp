@@ -11,6 +11,7 @@
 #include "core/accounting/store.h"
 #include "core/pos/rounding.h"
 #include "core/storage/record_store.h"
+#include "core/storage/record_store.h"
 
 namespace qv::accounting {
 namespace json = boost::json;
@@ -81,10 +82,16 @@ Dashboard dashboardOf(AccountingStore& store) {
 
   out.groups = objectsIn(book.groups());
   out.ledgers = objectsIn(book.ledgers());
-  out.vouchers = objectsIn(book.vouchers());
-  for (const auto& stored : book.vouchers()) {
-    if (out.recent.size() == kRecentShown) break;
-    if (const auto* voucher = stored.if_object()) out.recent.push_back(recentOf(*voucher));
+  out.vouchers = book.entryIndex().vouchers.size();
+  // The newest few from the front of the list, not the whole list.
+  for (size_t offset = 0; out.recent.size() < kRecentShown; offset += kRecentShown) {
+    const auto page = store.records().readPage(ACC_VOUCHERS_KEY, offset, kRecentShown);
+    if (!page) break;
+    for (const auto& stored : *page) {
+      if (out.recent.size() == kRecentShown) break;
+      if (const auto* voucher = stored.if_object()) out.recent.push_back(recentOf(*voucher));
+    }
+    if (page->size() < kRecentShown) break;
   }
 
   if (settings.fy_history && !settings.fy_history->empty()) {

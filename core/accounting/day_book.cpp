@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 #include "core/accounting/store.h"
 #include "core/platform/json_text.h"
+#include "core/pos/rounding.h"
 #include "core/storage/json_members.h"
 #include "core/storage/record_store.h"
 
@@ -55,6 +57,46 @@ std::vector<const json::object*> dayBookOf(const StoredBook& book, const DateRan
   for (const size_t i : dayBookPositions(book.vouchers(), range)) {
     out.push_back(&book.vouchers()[i].get_object());
   }
+  return out;
+}
+
+DayBook dayBookPage(const StoredBook& book, const DateRange& range, std::string_view type,
+                    const LedgerNames& names, size_t limit) {
+  const EntryIndex& index = book.entryIndex();
+  const bool everyType = type.empty() || type == "all";
+  std::vector<const EntryIndex::Voucher*> listed;  // in stored order, then sorted as dayBookOf
+  for (const auto& voucher : index.vouchers) {
+    if (range.contains(voucher.date) && (everyType || voucher.type == type)) listed.push_back(&voucher);
+  }
+  std::stable_sort(listed.begin(), listed.end(), [](const auto* a, const auto* b) {
+    if (a->date != b->date) return a->date > b->date;
+    return a->created_at > b->created_at;
+  });
+  // The first `limit` from the stored list, a run of neighbouring positions at a time.
+  const size_t shown = std::min(limit, listed.size());
+  std::vector<uint32_t> positions;
+  for (size_t i = 0; i < shown; ++i) positions.push_back(listed[i]->position);
+  std::sort(positions.begin(), positions.end());
+  std::unordered_map<uint32_t, json::object> read;
+  for (size_t i = 0; i < positions.size();) {
+    size_t end = i + 1;
+    while (end < positions.size() && positions[end] == positions[end - 1] + 1) ++end;
+    const auto page = book.records().readPage(ACC_VOUCHERS_KEY, positions[i], end - i);
+    for (size_t k = 0; page && k < page->size() && i + k < end; ++k) {
+      if (auto* voucher = (*page)[k].if_object()) read.emplace(positions[i + k], std::move(*voucher));
+    }
+    i = end;
+  }
+  std::vector<const json::object*> vouchers;
+  for (size_t i = 0; i < shown; ++i) {
+    if (const auto found = read.find(listed[i]->position); found != read.end()) vouchers.push_back(&found->second);
+  }
+  DayBook out = dayBook(vouchers, type, names);
+  // Count and turnover over the whole period, summed as dayBook sums them.
+  double turnover = 0;
+  for (const auto* voucher : listed) turnover += index.debitSum(*voucher);
+  out.count = static_cast<int>(listed.size());
+  out.turnover = pos::roundMoney(turnover);
   return out;
 }
 

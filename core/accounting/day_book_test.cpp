@@ -53,6 +53,60 @@ TEST(DayBook, NewestDateFirstThenNewestAdded) {
             platform::toJsonText(toJson(book.store.getVouchers().front())));
 }
 
+// The screen's day book comes a page at a time: its first vouchers read where they stand in
+// the stored list (never the whole list), with the count and turnover of the whole period.
+TEST(DayBook, APageIsTheFirstVouchersWithTheWholePeriodsCountAndTurnover) {
+  Book book;
+  book.env.local.supportListRows(true);  // as the desktop engine keeps them
+  ASSERT_TRUE(book.store.seedDefaultsIfNeeded());
+  const auto add = [&](const char* date, const char* type, double amount) {
+    book.env.clock.advance(1000);
+    Voucher fields;
+    fields.type = type;
+    fields.date = date;
+    fields.entries = {debit(L.cash, amount), credit(L.sales, amount)};
+    (void)book.store.addVoucher(fields);
+  };
+  // Dates out of stored order, so the day book's first vouchers are scattered in the list.
+  add("2025-05-02", "journal", 0.1);
+  add("2025-05-05", "payment", 0.2);
+  add("2025-04-30", "journal", 5);  // before the period
+  add("2025-05-01", "payment", 0.3);
+  add("2025-05-05", "journal", 1.15);
+  add("2025-05-03", "receipt", 2.675);
+  add("2025-05-02", "payment", 0.7);
+  LedgerNames names;
+  for (const auto& ledger : book.store.getLedgers()) names.emplace(ledger.id, ledger.name);
+  const DateRange period{"2025-05-01", "2025-05-31"};
+  const auto ids = [](const DayBook& view) {
+    std::vector<std::string> out;
+    for (const auto& day : view.days) {
+      for (const auto& voucher : day.vouchers) out.push_back(day.date + " " + voucher.id);
+    }
+    return out;
+  };
+  for (const std::string type : {"all", "payment", "contra"}) {
+    const DayBook whole = dayBook(dayBookOf(StoredBook(book.store), period), type, names);
+    const auto wholeIds = ids(whole);
+    EXPECT_EQ(whole.count, type == "all" ? 6 : type == "payment" ? 3 : 0);
+    for (const size_t limit : {size_t(0), size_t(1), size_t(3), size_t(6), size_t(50)}) {
+      storage::RecordStore fresh(book.env.services());
+      AccountingStore store(fresh);
+      const int wholeReads = book.env.local.rowReads(std::string(ACC_VOUCHERS_KEY));
+      const DayBook page = dayBookPage(StoredBook(store), period, type, names, limit);
+      EXPECT_EQ(book.env.local.rowReads(std::string(ACC_VOUCHERS_KEY)), wholeReads);
+      EXPECT_EQ(page.count, whole.count) << type << " " << limit;
+      EXPECT_EQ(page.turnover, whole.turnover) << type << " " << limit;
+      const std::vector<std::string> first(wholeIds.begin(),
+                                           wholeIds.begin() + std::min(limit, wholeIds.size()));
+      EXPECT_EQ(ids(page), first) << type << " " << limit;
+      if (!page.days.empty()) {
+        EXPECT_EQ(page.days.front().vouchers.front().debit_sum, whole.days.front().vouchers.front().debit_sum);
+      }
+    }
+  }
+}
+
 // Vouchers are copied out of the stored text as they stand, so that text must be the list
 // the store holds now, element for element, whatever else the list holds.
 TEST(DayBook, TextFollowsTheStoredListAsItChanges) {

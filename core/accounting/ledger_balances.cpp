@@ -19,9 +19,9 @@ DateRange rangeFromJson(const json::value& value) {
 }
 
 StoredBook::StoredBook(AccountingStore& store)
-    : groups_(store.records().readJson(ACC_GROUPS_KEY)),
-      ledgers_(store.records().readJson(ACC_LEDGERS_KEY)),
-      vouchers_(store.records().readJson(ACC_VOUCHERS_KEY)) {
+    : records_(store.records()),
+      groups_(records_.readJson(ACC_GROUPS_KEY)),
+      ledgers_(records_.readJson(ACC_LEDGERS_KEY)) {
   for (const auto& group : groups()) {
     if (const auto* fields = group.if_object()) groupsById_.emplace(textOf(*fields, "id"), fields);
   }
@@ -30,6 +30,16 @@ StoredBook::StoredBook(AccountingStore& store)
 const json::array& StoredBook::list(const std::shared_ptr<const json::value>& value) {
   static const json::array empty;
   return value && value->is_array() ? value->get_array() : empty;
+}
+
+const std::shared_ptr<const json::value>& StoredBook::parsedVouchers() const {
+  if (!vouchers_) vouchers_ = records_.readJson(ACC_VOUCHERS_KEY);
+  return vouchers_;
+}
+
+const EntryIndex& StoredBook::entryIndex() const {
+  if (!index_ && !vouchers_ && records_.changeStamp(ACC_VOUCHERS_KEY)) index_ = storedEntryIndex(records_);
+  return index_ ? *index_ : parsedEntryIndex();
 }
 
 const json::object* StoredBook::group(std::string_view id) const {

@@ -30,24 +30,35 @@ struct DateRange {
 // `from` and `to` members of a JSON object; anything but text counts as absent.
 DateRange rangeFromJson(const boost::json::value& value);
 
-// The stored chart and vouchers as the record store parsed them, read once per computation
-// and shared with its cache (never copied or converted to records).
+// The stored chart as the record store parsed it, read once per computation and shared with
+// its cache (never copied or converted to records), and the stored vouchers, read when first
+// asked for: as their entry index alone where the storage can tell when the list changes (a
+// year of vouchers is then never held parsed), else as the parsed list.
 class StoredBook {
  public:
   explicit StoredBook(AccountingStore& store);
 
   const boost::json::array& groups() const { return list(groups_); }
   const boost::json::array& ledgers() const { return list(ledgers_); }
-  const boost::json::array& vouchers() const { return list(vouchers_); }
+  // The parsed voucher list (read whole at the first call).
+  const boost::json::array& vouchers() const { return list(parsedVouchers()); }
+  storage::RecordStore& records() const { return records_; }
   // The stored group with that id, or null.
   const boost::json::object* group(std::string_view id) const;
-  // The vouchers' entries as plain arrays (kept while the stored list is unchanged).
-  const EntryIndex& entryIndex() const { return entryIndexOf(vouchers_); }
+  // The vouchers' entries as plain arrays (kept while the stored list is unchanged); their
+  // `stored` objects may be null.
+  const EntryIndex& entryIndex() const;
+  // The same over the parsed list, every `stored` object set.
+  const EntryIndex& parsedEntryIndex() const { return entryIndexOf(parsedVouchers()); }
 
  private:
   static const boost::json::array& list(const std::shared_ptr<const boost::json::value>& value);
+  const std::shared_ptr<const boost::json::value>& parsedVouchers() const;
 
-  std::shared_ptr<const boost::json::value> groups_, ledgers_, vouchers_;
+  storage::RecordStore& records_;
+  std::shared_ptr<const boost::json::value> groups_, ledgers_;
+  mutable std::shared_ptr<const boost::json::value> vouchers_;
+  mutable std::shared_ptr<const EntryIndex> index_;
   std::unordered_map<std::string_view, const boost::json::object*> groupsById_;
 };
 

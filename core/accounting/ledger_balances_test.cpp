@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/accounting/book_fixture.h"
+#include "core/storage/record_store.h"
 
 namespace qv::accounting {
 namespace {
@@ -107,6 +110,46 @@ TEST_F(LedgerBalancesTest, BalancesFollowTheStoredListAsItChanges) {
   EXPECT_EQ(row(rows, CASH).debit, 3);  // the debit without an amount counts as 0
   EXPECT_EQ(row(rows, CASH).credit, 2);
   EXPECT_EQ(row(computeLedgerBalances(book.store, {"2025-05-05", ""}), CASH).debit, 3);
+}
+
+// Balances need only the vouchers' entries: they are indexed a page of stored vouchers at a
+// time (the list never held parsed) and the index is kept until the list changes.
+TEST_F(LedgerBalancesTest, TheVouchersAreIndexedPageByPageAndKeptUntilTheyChange) {
+  book.env.local.supportListRows(true);  // as the desktop engine keeps them
+  book.on("2025-05-01", {debit(CASH, 10), credit(SALES, 10)});
+  book.on("2025-05-02", {debit(CASH, 5), credit(SALES, 5), debit(CAPITAL, 1.25)}, "payment");
+  ASSERT_TRUE(book.records.prependJson(ACC_VOUCHERS_KEY, {boost::json::value("not a voucher")}));
+  storage::RecordStore fresh(book.env.services());
+  AccountingStore store(fresh);
+  const std::string vouchers(ACC_VOUCHERS_KEY);
+  const int reads = book.env.local.rowReads(vouchers);
+  EXPECT_EQ(row(computeLedgerBalances(store, {}), CASH).debit, 15);
+  EXPECT_EQ(book.env.local.rowReads(vouchers), reads);
+
+  // The index made from pages holds what the one over the parsed list holds.
+  const EntryIndex* paged = &StoredBook(store).entryIndex();
+  EXPECT_EQ(paged, &StoredBook(store).entryIndex());  // kept
+  const StoredBook parsed(store);
+  const EntryIndex& whole = parsed.parsedEntryIndex();
+  EXPECT_GT(book.env.local.rowReads(vouchers), reads);  // this one read the whole list
+  ASSERT_EQ(paged->vouchers.size(), whole.vouchers.size());
+  for (size_t v = 0; v < whole.vouchers.size(); ++v) {
+    const auto& a = paged->vouchers[v];
+    const auto& b = whole.vouchers[v];
+    EXPECT_EQ(a.stored, nullptr);
+    EXPECT_EQ(std::tie(a.date, a.created_at, a.type, a.position, a.firstEntry, a.entryCount),
+              std::tie(b.date, b.created_at, b.type, b.position, b.firstEntry, b.entryCount));
+  }
+  ASSERT_EQ(paged->entries.size(), whole.entries.size());
+  for (size_t e = 0; e < whole.entries.size(); ++e) {
+    EXPECT_EQ(paged->ledgerIds[paged->entries[e].ledger], whole.ledgerIds[whole.entries[e].ledger]);
+    EXPECT_EQ(paged->entries[e].side, whole.entries[e].side);
+    EXPECT_EQ(paged->entries[e].amount, whole.entries[e].amount);
+  }
+
+  // A voucher added by another store: the index is made again.
+  book.on("2025-05-03", {debit(CASH, 2), credit(SALES, 2)});
+  EXPECT_EQ(row(computeLedgerBalances(store, {}), CASH).debit, 17);
 }
 
 }  // namespace

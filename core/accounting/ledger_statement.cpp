@@ -33,7 +33,7 @@ std::optional<LedgerStatement> buildLedgerStatement(const StoredBook& book,
     double credit;
   };
   std::vector<Touch> touches;
-  const EntryIndex& index = book.entryIndex();
+  const EntryIndex& index = book.parsedEntryIndex();  // the rows show the vouchers' own members
   const auto named = std::find(index.ledgerIds.begin(), index.ledgerIds.end(), ledgerId);
   const auto ledger = static_cast<uint32_t>(named - index.ledgerIds.begin());
   for (const auto& voucher : index.vouchers) {

@@ -336,6 +336,20 @@ std::optional<uint64_t> RecordStore::changeStamp(std::string_view key) {
   return services_.local.changeStamp(key);
 }
 
+std::shared_ptr<const void> RecordStore::keptFor(std::string_view key, std::string_view what,
+                                                 const std::function<std::shared_ptr<const void>()>& make) {
+  const auto stamp = changeStamp(key);
+  if (!stamp) return make();
+  Kept& kept = kept_[std::string(what) + '\n' + std::string(key)];
+  if (!kept.value || kept.stamp != *stamp) {
+    kept.value.reset();  // the old one goes before the new one is made
+    kept.value = make();
+    // Reading may have moved a list of the one-value layout into rows: the same list, a new stamp.
+    kept.stamp = changeStamp(key).value_or(*stamp);
+  }
+  return kept.value;
+}
+
 size_t RecordStore::countElements(std::string_view key) {
   if (const Pending* pending = pendingFor(key); pending && pending->frontOnly) {
     return pending->parsed->as_array().size() + rowsFor(key)->countRows(key);

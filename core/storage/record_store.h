@@ -116,6 +116,11 @@ class RecordStore {
   // writer, so a figure made from them can be kept until then. Nothing when the storage cannot
   // promise that, or while this operation holds changes of the key not yet written.
   std::optional<uint64_t> changeStamp(std::string_view key);
+  // Something made from what is stored under `key` (an index of a list, say), named `what`,
+  // kept with the store until the key changes. Only where the storage keeps change stamps:
+  // elsewhere, or while a change of the key is pending, `make` runs at every call.
+  std::shared_ptr<const void> keptFor(std::string_view key, std::string_view what,
+                                      const std::function<std::shared_ptr<const void>()>& make);
 
   // Figures over every element of a list (the sums a screen shows), kept beside a list held
   // in rows by storages that keep summaries and carried forward as elements are put in front
@@ -269,6 +274,11 @@ class RecordStore {
 
   bool cacheEnabled_ = true;
   std::unordered_map<std::string, CacheEntry> cache_;
+  struct Kept {
+    uint64_t stamp = 0;
+    std::shared_ptr<const void> value;
+  };
+  std::unordered_map<std::string, Kept> kept_;  // by what, a newline, then the key
 
   int batchDepth_ = 0;
   uint64_t batchSerial_ = 0;  // counts outermost batches; 0 is never one

@@ -27,7 +27,8 @@ platform::LocalDateTime localNow() {
   return clock.toLocal(clock.nowMillis());
 }
 
-// The day book over {from, to}, of one type.
+// The day book over {from, to}, of one type; with {limit}, only its first `limit` vouchers in
+// its days (its count and turnover still over all of them).
 DayBook dayBookFor(const json::object& args) {
   AccountingStore store(recordStore());
   const StoredBook book(store);
@@ -35,6 +36,11 @@ DayBook dayBookFor(const json::object& args) {
   forEachObject(book.ledgers(), [&](const json::object& ledger) {
     names.emplace(textAt(ledger, "id"), textAt(ledger, "name"));
   });
+  if (const auto* limit = args.if_contains("limit"); limit && limit->is_number()) {
+    const double asked = limit->to_number<double>();
+    return dayBookPage(book, rangeFromJson(args), textAt(args, "type"), names,
+                       asked > 0 ? static_cast<size_t>(asked) : 0);
+  }
   return dayBook(dayBookOf(book, rangeFromJson(args)), textAt(args, "type"), names);
 }
 
@@ -69,6 +75,7 @@ QV_OPERATION(statementPeriod) {
 }
 
 // {from, to, type} → {days, count, turnover}
+// {from, to, type, limit?}
 QV_OPERATION(dayBookView) { return toJson(dayBookFor(argsObject(args))); }
 
 // {trial_balance} → [{group_name, net_debit, net_credit, rows}]

@@ -1,13 +1,15 @@
 // Day Book: the period's vouchers by date, newest first, each opening to its entries, with
 // print, edit and delete on every voucher.
-import { useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import { ChevronRight } from 'lucide-preact';
 import { accountingConstants } from '../api';
 import type { SectionProps } from '../sections';
 import { useVoucherActions, VoucherRowButtons } from '../vouchers/voucherActions';
-import { dayBookView, type DayBookVoucher } from './api';
+import { dayBookView, type DayBookView, type DayBookVoucher } from './api';
 import { Computing, ExportButtons, money, ScreenHead, useComputed, useRevealed } from './common';
 import { DateRangePicker, usePeriod } from './DateRangePicker';
+
+const DAY_BOOK_PAGE = 300;
 
 export function DayBookScreen({ symbol }: SectionProps) {
   const [choice, setChoice, period] = usePeriod();
@@ -16,12 +18,23 @@ export function DayBookScreen({ symbol }: SectionProps) {
   const actions = useVoucherActions(symbol, () => setChange((n) => n + 1), (v) =>
     `This will permanently delete ${v.number} (${v.type.toUpperCase()}). Trial Balance, P&L, and Balance Sheet will update immediately. This cannot be undone.`,
   );
-  const view = useComputed(
-    () => dayBookView({ from: period.from, to: period.to }, type),
+  // A year at a busy counter is a few hundred thousand vouchers: the period's count and
+  // turnover come whole, its vouchers a page ahead of what is revealed.
+  const first = useComputed(
+    () => dayBookView({ from: period.from, to: period.to }, type, DAY_BOOK_PAGE),
     [period.from, period.to, type, change],
   );
+  const [further, setFurther] = useState<DayBookView | null>(null);
+  useEffect(() => setFurther(null), [first]);
+  const view = further ?? first;
   // Days are revealed a voucher count at a time: a day with many vouchers counts as many.
-  const [shown, more] = useRevealed(view?.count ?? 0, view);
+  const [shown, more] = useRevealed(first?.count ?? 0, first);
+  const read = view ? view.days.reduce((n, day) => n + day.vouchers.length, 0) : 0;
+  useEffect(() => {
+    if (view && shown > read && read < view.count) {
+      setFurther(dayBookView({ from: period.from, to: period.to }, type, shown + DAY_BOOK_PAGE));
+    }
+  }, [shown, read]);
 
   let budget = shown;
   const days = [];

@@ -55,9 +55,12 @@ export interface DayBookView {
   turnover: number;
 }
 
-/** The day book of the range, of one type ('all' for every type), by date, newest first. */
-export const dayBookView = (range: DateRange, type: string) =>
-  readCore<DayBookView>('dayBookView', { ...range, type });
+/**
+ * The day book of the range, of one type ('all' for every type), by date, newest first: its
+ * count and turnover over the whole period, its days holding the first `limit` vouchers.
+ */
+export const dayBookView = (range: DateRange, type: string, limit: number) =>
+  readCore<DayBookView>('dayBookView', { ...range, type, limit });
 
 export interface TrialBalanceGroup {
   group_name: string;
