@@ -412,3 +412,38 @@ test('Day Book and Ledger Statement: a manual voucher printed, edited and delete
   assert.equal((await core(page, 'getVouchers')).length, count - 1);
   assert.deepEqual(problems, []);
 });
+
+test('Day Book: a long period is read a page ahead of what is revealed, in order, with the whole count', async () => {
+  // 700 more vouchers over the year so far, dates in no particular stored order.
+  const { from } = await core(page, 'getCurrentFiscalYear');
+  const to = await today();
+  await page.evaluate(({ from, to }) => {
+    const start = Date.parse(from);
+    const days = Math.max(1, Math.round((Date.parse(to) - start) / 86_400_000) + 1);
+    for (let i = 0; i < 700; i++) {
+      const date = new Date(start + ((i * 37) % days) * 86_400_000).toISOString().slice(0, 10);
+      const answer = JSON.parse(window.quovaneCore.call('addVoucher', JSON.stringify({ fields: {
+        type: i % 3 ? 'journal' : 'payment', date, narration: `Long ${i}`, source: 'manual',
+        entries: [{ ledger_id: 'led-purchase', amount: 1 + i / 100, type: 'debit' },
+          { ledger_id: 'led-cash', amount: 1 + i / 100, type: 'credit' }],
+      } })));
+      if (answer.ok === false) throw new Error(answer.reason);
+    }
+  }, { from, to });
+  const whole = await core(page, 'dayBookView', { from, to, type: 'all' });
+  assert.ok(whole.count > 700);
+  const expected = whole.days.flatMap((day) => day.vouchers.map((v) => v.number));
+
+  await openSection('Dashboard');
+  await openSection('Day Book');
+  const screen = page.getByTestId('statement-day-book');
+  assert.ok((await screen.getByTestId('statement-line').innerText()).startsWith(`${whole.count} vouchers · total turnover`));
+  const rows = screen.getByTestId('day-book-voucher');
+  assert.ok(await rows.count() < whole.count);  // not all at once
+  for (let tries = 0; (await rows.count()) < whole.count && tries < 100; tries++) {
+    await rows.last().scrollIntoViewIfNeeded();
+    await page.waitForTimeout(50);
+  }
+  assert.deepEqual(await rows.evaluateAll((all) => all.map((row) => row.dataset.number)), expected);
+  assert.deepEqual(problems, []);
+});
