@@ -259,8 +259,17 @@ const PAGE_SCRIPT = `
 
   await step('snapshot size', async () => {
     await sleep(3000);
+    // A list's rows are counted a page at a time: read whole, the count itself would add the
+    // list's text to the web process's memory.
+    const rowBytes = (key) => {
+      let bytes = 0;
+      for (let offset = 0, rows = engine.countRows?.(key) ?? 0; offset < rows; offset += 2000) {
+        bytes += engine.readRowsPageBytes(key, [], offset, 2000).length;
+      }
+      return bytes;
+    };
     let storeBytes = 0;
-    for (const key of engine.keys()) if (!key.startsWith('qv_backup_')) storeBytes += key.length + (engine.itemByteLength(key) ?? (engine.readRows?.(key) ?? '').length);
+    for (const key of engine.keys()) if (!key.startsWith('qv_backup_')) storeBytes += key.length + (engine.itemByteLength(key) ?? rowBytes(key));
     const start = performance.now();
     const made = core('createSnapshot');
     const ms = performance.now() - start;
