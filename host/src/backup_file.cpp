@@ -2,73 +2,13 @@
 
 #include <boost/json/parse.hpp>
 
-#include <cerrno>
-#include <cstdio>
-#include <system_error>
-
 #include "checks.h"
 #include "core/platform/json_text.h"
 #include "read_connection.h"
 #include "stored_value.h"
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace qv::host {
 namespace {
-
-// The document's text on its way to a temporary file, in large writes, with the means to
-// take back what was written since a point (a list found unreadable halfway).
-class Output {
- public:
-  explicit Output(std::FILE* file) : file_(file) {}
-
-  std::size_t size() const { return written_ + buffer_.size(); }
-  int error() const { return error_; }
-
-  void append(std::string_view text) {
-    buffer_ += text;
-    if (buffer_.size() >= kChunk) flush();
-  }
-
-  void truncate(std::size_t at) {
-    if (at >= written_) {
-      buffer_.resize(at - written_);
-      return;
-    }
-    buffer_.clear();
-    written_ = at;
-    if (error_) return;
-    // What the C library still buffers goes out first, or it would land past the cut.
-    if (std::fflush(file_) != 0 || !cut(at) || std::fseek(file_, static_cast<long>(at), SEEK_SET) != 0)
-      error_ = errno ? errno : EIO;
-  }
-
-  void flush() {
-    if (!error_ && !buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
-      error_ = errno ? errno : EIO;
-    written_ += buffer_.size();
-    buffer_.clear();
-  }
-
- private:
-  bool cut(std::size_t at) {
-#ifdef _WIN32
-    return _chsize_s(_fileno(file_), static_cast<long long>(at)) == 0;
-#else
-    return ftruncate(fileno(file_), static_cast<off_t>(at)) == 0;
-#endif
-  }
-
-  static constexpr std::size_t kChunk = 1 << 20;
-  std::FILE* file_;
-  std::string buffer_;
-  std::size_t written_ = 0;
-  int error_ = 0;
-};
 
 // One element (or a whole value) as JSON, or nothing when it is none.
 std::optional<boost::json::value> parsed(std::string_view text) {
@@ -87,7 +27,7 @@ std::optional<boost::json::value> openedList(std::string_view stored, const std:
 
 class DocumentWriter {
  public:
-  DocumentWriter(ReadConnection& connection, Output& out, const std::vector<std::string>& passphrases)
+  DocumentWriter(ReadConnection& connection, FileOutput& out, const std::vector<std::string>& passphrases)
       : connection_(connection), out_(out), passphrases_(passphrases) {}
 
   // Appends the member; the error text when the database could not be read or the document
@@ -145,13 +85,13 @@ class DocumentWriter {
   }
 
   ReadConnection& connection_;
-  Output& out_;
+  FileOutput& out_;
   const std::vector<std::string>& passphrases_;
   std::size_t count_ = 0;
   std::string element_;
 };
 
-Status writeDocument(const std::string& databasePath, Output& out, const std::vector<BackupPiece>& pieces,
+Status writeDocument(const std::string& databasePath, FileOutput& out, const std::vector<BackupPiece>& pieces,
                      const std::vector<std::string>& passphrases) {
   ReadConnection connection;
   if (auto failed = connection.open(databasePath)) return failed;
@@ -179,13 +119,8 @@ Status writeBackupFile(const std::string& databasePath, std::string_view pathTex
   const fs::path path(pathText);
   if (path.has_parent_path())
     if (auto failed = createDirectories(path.parent_path())) return failed;
-  return writeFileAtomically(path, [&](std::FILE* file) -> Status {
-    Output out(file);
-    Status result = writeDocument(databasePath, out, pieces, passphrases);
-    out.flush();
-    if (!result && out.error()) result = std::generic_category().message(out.error());
-    return result;
-  });
+  return writeFileAtomically(
+      path, [&](FileOutput& out) { return writeDocument(databasePath, out, pieces, passphrases); });
 }
 
 BackupWriter::BackupWriter(std::string databasePath)

@@ -44,6 +44,17 @@ void syncFolder(const fs::path& folder) {
 }
 #endif
 
+bool cutFile(std::FILE* file, std::size_t at) {
+#ifdef _WIN32
+  return _chsize_s(_fileno(file), static_cast<long long>(at)) == 0;
+#else
+  return ftruncate(fileno(file), static_cast<off_t>(at)) == 0;
+#endif
+}
+
+// Writes below this size gather in memory first.
+constexpr std::size_t kChunk = 1 << 20;
+
 }  // namespace
 
 Status writeJsonFile(std::string_view pathText, std::string_view content) {
@@ -56,19 +67,61 @@ Status writeJsonFile(std::string_view pathText, std::string_view content) {
   return writeFileAtomically(path, content);
 }
 
+void FileOutput::append(std::string_view text) {
+  if (buffer_.size() + text.size() < kChunk) {
+    buffer_ += text;
+    return;
+  }
+  flush();
+  if (text.size() < kChunk) {
+    buffer_ += text;
+  } else {
+    put(text);  // large enough to go out as it is, without a copy
+  }
+}
+
+void FileOutput::truncate(std::size_t at) {
+  if (at >= written_) {
+    buffer_.resize(at - written_);
+    return;
+  }
+  buffer_.clear();
+  written_ = at;
+  if (error_) return;
+  // What the C library still buffers goes out first, or it would land past the cut.
+  if (std::fflush(file_) != 0 || !cutFile(file_, at) || std::fseek(file_, static_cast<long>(at), SEEK_SET) != 0)
+    error_ = errno ? errno : EIO;
+}
+
+void FileOutput::flush() {
+  put(buffer_);
+  buffer_.clear();
+}
+
+void FileOutput::put(std::string_view bytes) {
+  if (!error_ && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+    error_ = errno ? errno : EIO;
+  written_ += bytes.size();
+}
+
 Status writeFileAtomically(const fs::path& target, std::string_view content) {
-  return writeFileAtomically(target, [&](std::FILE* file) -> Status {
-    if (!content.empty() && std::fwrite(content.data(), 1, content.size(), file) != content.size())
-      return errnoText(errno ? errno : EIO);
+  return writeFileAtomically(target, [&](FileOutput& out) -> Status {
+    out.append(content);
     return std::nullopt;
   });
 }
 
-Status writeFileAtomically(const fs::path& target, const std::function<Status(std::FILE*)>& write) {
+Status writeFileAtomically(const fs::path& target, const std::function<Status(FileOutput&)>& write) {
   const fs::path temporary = temporaryBeside(target);
   std::FILE* file = std::fopen(temporary.string().c_str(), "wbx");
   if (!file) return errnoText(errno);
-  Status failed = write(file);
+  Status failed;
+  {
+    FileOutput out(file);
+    failed = write(out);
+    out.flush();
+    if (!failed && out.error()) failed = errnoText(out.error());
+  }
   if (!failed && std::fflush(file) != 0) failed = errnoText(errno);
   if (!failed && QV_FLUSH_TO_DISK(file) != 0) failed = errnoText(errno);
   if (std::fclose(file) != 0 && !failed) failed = errnoText(errno);

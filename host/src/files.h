@@ -17,9 +17,38 @@ namespace fs = std::filesystem;
 // to disk and renames it over the target, so the target holds either its old or its new
 // content, never a torn mix. On failure the temporary file is removed and the old file stays.
 Status writeFileAtomically(const fs::path& target, std::string_view content);
-// The same with the content written by `write` into the temporary file; its error text, if
-// any, fails the write as a failed write to the disk does.
-Status writeFileAtomically(const fs::path& target, const std::function<Status(std::FILE*)>& write);
+
+// A file's content on its way to the disk in large writes, for a writer that makes it as it
+// goes (a year of sales sealed row by row), so the whole text is never held at once; the first
+// write error is kept for the end.
+class FileOutput {
+ public:
+  explicit FileOutput(std::FILE* file) : file_(file) {}
+  FileOutput(const FileOutput&) = delete;
+  FileOutput& operator=(const FileOutput&) = delete;
+
+  std::size_t size() const { return written_ + buffer_.size(); }
+  int error() const { return error_; }
+
+  void append(std::string_view text);
+  // Takes back what was appended since the content was `at` bytes long.
+  void truncate(std::size_t at);
+  void flush();
+
+ private:
+  void put(std::string_view bytes);
+
+  std::FILE* file_;
+  std::string buffer_;
+  std::size_t written_ = 0;
+  int error_ = 0;
+};
+
+// The same with the content appended by `write` to the temporary file as it makes it. Its
+// error text, if any, fails the write as a failed write to the disk does: the temporary file
+// is removed and the target stays as it was. `write` returns before the file is flushed to
+// disk, so what it holds meanwhile (a read transaction) is not held during the flush.
+Status writeFileAtomically(const fs::path& target, const std::function<Status(FileOutput&)>& write);
 
 // The whole file as UTF-8 text; an error text if it cannot be read or is not valid UTF-8.
 Expected<std::string> readUtf8File(const fs::path& path);

@@ -19,8 +19,9 @@ namespace qv::host {
 // the order given, read in one read transaction of a connection of its own, atomically to
 // `dataFile` (its folder made when missing). A key whose list is kept as rows gets the one
 // stored value the file has always held: the rows opened with `passphrases` and the list
-// sealed again under the first. Nothing is written when the database cannot be read or a
-// row cannot be opened: a partial mirror must never replace a complete one.
+// sealed again under the first, row by row into the temporary file as they are read. Nothing
+// is written over the file when the database cannot be read or a row cannot be opened: a
+// partial mirror must never replace a complete one.
 Status writeMirrorFile(const std::string& databasePath, const fs::path& dataFile,
                        const std::vector<std::string>& keys,
                        const std::vector<std::string>& passphrases = {});

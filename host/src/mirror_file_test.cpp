@@ -1,7 +1,9 @@
 #include "mirror_file.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
+#include <algorithm>
 
 #include "durable_store.h"
 #include "stored_value.h"
@@ -12,6 +14,19 @@ namespace {
 
 using testing::readText;
 using testing::TempDir;
+
+std::size_t entriesIn(const fs::path& folder) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
+}
+
+// The salt a stored value was sealed with: bytes 8 to 16 behind "Salted__".
+StoredValueSealer::Salt saltOf(std::string_view sealed) {
+  unsigned char header[18];
+  EXPECT_EQ(EVP_DecodeBlock(header, reinterpret_cast<const unsigned char*>(sealed.data()), 24), 18);
+  StoredValueSealer::Salt salt;
+  std::copy(header + 8, header + 16, salt.begin());
+  return salt;
+}
 
 struct MirrorFileTest : ::testing::Test {
   TempDir dir;
@@ -58,6 +73,45 @@ TEST_F(MirrorFileTest, AListKeptAsRowsIsWrittenAsItsOneStoredValue) {
   ASSERT_TRUE(refused);
   EXPECT_NE(refused->find("qv_list"), std::string::npos) << *refused;
   EXPECT_EQ(readText(dataFile), file);
+}
+
+// The file goes out in several writes while the rows are read; what it holds is what sealing
+// the whole list at once gave. A row that cannot be opened once much of it is written leaves
+// the old file as it was and no temporary file.
+TEST_F(MirrorFileTest, ALongListIsWrittenAsItIsReadAndEqualsTheListSealedWhole) {
+  std::string list = "[";
+  std::vector<std::string> rows;
+  for (int n = 0; n < 3000; ++n) {
+    const std::string element = R"({"n":)" + std::to_string(n) + R"(,"note":")" + std::string(1000, 'a' + n % 26) + "\"}";
+    list += (n == 0 ? "" : ",") + element;
+    rows.push_back(sealStoredValue(element, n % 2 == 0 ? "new" : "old"));
+  }
+  list += "]";
+  std::vector<std::int64_t> ids;
+  ASSERT_TRUE(store.insertRows("qv_sales", std::nullopt, rows, ids).ok());
+  ASSERT_TRUE(store.set("qv_settings", "U2FsdGVkX1+s").ok());
+  ASSERT_EQ(writeMirrorFile(database, dataFile, {"qv_settings", "qv_sales", "qv_gone"}, {"new", "old"}),
+            std::nullopt);
+
+  const std::string file = readText(dataFile);
+  const std::string prefix = "{\"qv_settings\":\"U2FsdGVkX1+s\",\"qv_sales\":\"";
+  ASSERT_TRUE(file.starts_with(prefix)) << file.substr(0, 100);
+  ASSERT_TRUE(file.ends_with("\"}"));
+  const std::string sealed = file.substr(prefix.size(), file.size() - prefix.size() - 2);
+  EXPECT_GT(sealed.size(), 3u << 20);  // several of the writes
+  StoredValueSealer whole("new", saltOf(sealed));
+  std::string expected;
+  whole.add(list, expected);
+  whole.finish(expected);
+  EXPECT_EQ(sealed, expected);
+  EXPECT_EQ(openStoredValue(sealed, {"new"}), list);
+
+  ASSERT_TRUE(store.insertRows("qv_sales", std::nullopt, {sealStoredValue("3", "someone else's")}, ids).ok());
+  const auto refused = writeMirrorFile(database, dataFile, {"qv_settings", "qv_sales"}, {"new", "old"});
+  ASSERT_TRUE(refused);
+  EXPECT_NE(refused->find("qv_sales"), std::string::npos) << *refused;
+  EXPECT_TRUE(readText(dataFile) == file);
+  EXPECT_EQ(entriesIn(dataFile.parent_path()), 1u);
 }
 
 TEST_F(MirrorFileTest, AnUnreadableDatabaseLeavesTheDataFileAsItWas) {

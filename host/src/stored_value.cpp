@@ -35,21 +35,19 @@ KeyAndIv derive(std::string_view passphrase, const unsigned char* salt) {
   return out;
 }
 
-// AES-256-CBC one way or the other; nothing when decrypting meets a wrong padding.
-std::optional<std::string> run(bool encrypt, const KeyAndIv& keys, std::string_view data) {
+// AES-256-CBC decrypted; nothing when it meets a wrong padding.
+std::optional<std::string> decrypt(const KeyAndIv& keys, std::string_view data) {
   if (data.size() > INT_MAX - 32) throw std::invalid_argument("the value is too large");
   CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-  if (!context || EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, keys.key, keys.iv,
-                                    encrypt ? 1 : 0) != 1) {
+  if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, keys.key, keys.iv) != 1) {
     throw std::runtime_error("AES-256-CBC is unavailable");
   }
   std::string out(data.size() + 32, '\0');
   int written = 0, last = 0;
   auto* target = reinterpret_cast<unsigned char*>(out.data());
-  if (EVP_CipherUpdate(context.get(), target, &written,
-                       reinterpret_cast<const unsigned char*>(data.data()),
-                       static_cast<int>(data.size())) != 1 ||
-      EVP_CipherFinal_ex(context.get(), target + written, &last) != 1) {
+  if (EVP_DecryptUpdate(context.get(), target, &written, reinterpret_cast<const unsigned char*>(data.data()),
+                        static_cast<int>(data.size())) != 1 ||
+      EVP_DecryptFinal_ex(context.get(), target + written, &last) != 1) {
     return std::nullopt;
   }
   out.resize(static_cast<std::size_t>(written + last));
@@ -69,14 +67,8 @@ std::optional<std::string> fromBase64(std::string_view text) {
   return out;
 }
 
-std::string toBase64(std::string_view bytes) {
-  std::string out((bytes.size() + 2) / 3 * 4 + 1, '\0');
-  const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                     reinterpret_cast<const unsigned char*>(bytes.data()),
-                                     static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(length));
-  return out;
-}
+// The cipher takes the text in slices of this size, so sealing needs little memory beside it.
+constexpr std::size_t kSlice = 64 << 10;
 
 }  // namespace
 
@@ -89,22 +81,88 @@ std::optional<std::string> openStoredValue(std::string_view stored,
   const auto* salt = reinterpret_cast<const unsigned char*>(bytes->data() + kSalted.size());
   const std::string_view sealed = std::string_view(*bytes).substr(kSalted.size() + kSaltSize);
   for (const auto& passphrase : passphrases) {
-    auto text = run(false, derive(passphrase, salt), sealed);
+    auto text = decrypt(derive(passphrase, salt), sealed);
     if (text && text->starts_with(kTag)) return text->substr(kTag.size());
   }
   return std::nullopt;
 }
 
 std::string sealStoredValue(std::string_view text, std::string_view passphrase) {
-  unsigned char salt[kSaltSize];
-  if (RAND_bytes(salt, kSaltSize) != 1) throw std::runtime_error("no random salt");
-  std::string plain;
-  plain.reserve(kTag.size() + text.size());
-  plain.append(kTag).append(text);
-  std::string bytes(kSalted);
-  bytes.append(reinterpret_cast<const char*>(salt), kSaltSize);
-  bytes.append(*run(true, derive(passphrase, salt), plain));
-  return toBase64(bytes);
+  std::string sealed;
+  sealed.reserve((kSalted.size() + kSaltSize + kTag.size() + text.size() + 16) / 3 * 4 + 4);
+  StoredValueSealer sealer(passphrase, StoredValueSealer::freshSalt());
+  sealer.add(text, sealed);
+  sealer.finish(sealed);
+  return sealed;
+}
+
+struct StoredValueSealer::Context {
+  CipherContext cipher{EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free};
+};
+
+StoredValueSealer::Salt StoredValueSealer::freshSalt() {
+  Salt salt;
+  if (RAND_bytes(salt.data(), kSaltSize) != 1) throw std::runtime_error("no random salt");
+  return salt;
+}
+
+StoredValueSealer::StoredValueSealer(std::string_view passphrase, const Salt& salt)
+    : context_(std::make_unique<Context>()) {
+  static_assert(std::tuple_size_v<Salt> == kSaltSize);
+  const KeyAndIv keys = derive(passphrase, salt.data());
+  if (!context_->cipher ||
+      EVP_EncryptInit_ex(context_->cipher.get(), EVP_aes_256_cbc(), nullptr, keys.key, keys.iv) != 1) {
+    throw std::runtime_error("AES-256-CBC is unavailable");
+  }
+  bytes_.append(kSalted).append(reinterpret_cast<const char*>(salt.data()), kSaltSize);
+  seal(kTag);
+}
+
+StoredValueSealer::~StoredValueSealer() = default;
+
+void StoredValueSealer::add(std::string_view text, std::string& out) {
+  while (!text.empty()) {
+    const std::string_view slice = text.substr(0, kSlice);
+    text.remove_prefix(slice.size());
+    seal(slice);
+    encode(out, false);
+  }
+}
+
+void StoredValueSealer::finish(std::string& out) {
+  const std::size_t kept = bytes_.size();
+  bytes_.resize(kept + EVP_MAX_BLOCK_LENGTH);
+  int written = 0;
+  if (EVP_EncryptFinal_ex(context_->cipher.get(), reinterpret_cast<unsigned char*>(bytes_.data() + kept),
+                          &written) != 1) {
+    throw std::runtime_error("the value could not be sealed");
+  }
+  bytes_.resize(kept + static_cast<std::size_t>(written));
+  encode(out, true);
+}
+
+void StoredValueSealer::seal(std::string_view slice) {
+  const std::size_t kept = bytes_.size();
+  bytes_.resize(kept + slice.size() + EVP_MAX_BLOCK_LENGTH);
+  int written = 0;
+  if (EVP_EncryptUpdate(context_->cipher.get(), reinterpret_cast<unsigned char*>(bytes_.data() + kept), &written,
+                        reinterpret_cast<const unsigned char*>(slice.data()), static_cast<int>(slice.size())) != 1) {
+    throw std::runtime_error("the value could not be sealed");
+  }
+  bytes_.resize(kept + static_cast<std::size_t>(written));
+}
+
+// Base64 of whole groups of three bytes is the same however the bytes are split, so the value
+// is encoded as it comes; only the last group carries the padding.
+void StoredValueSealer::encode(std::string& out, bool last) {
+  const std::size_t length = last ? bytes_.size() : bytes_.size() / 3 * 3;
+  if (length == 0) return;
+  const std::size_t at = out.size();
+  out.resize(at + (length + 2) / 3 * 4 + 1);  // the encoder ends with a NUL
+  const int encoded = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + at),
+                                      reinterpret_cast<const unsigned char*>(bytes_.data()), static_cast<int>(length));
+  out.resize(at + static_cast<std::size_t>(encoded));
+  bytes_.erase(0, length);
 }
 
 void appendRowLine(std::string& out, std::int64_t id, std::string_view value,
