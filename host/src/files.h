@@ -41,6 +41,7 @@ class FileOutput {
   std::FILE* file_;
   std::string buffer_;
   std::size_t written_ = 0;
+  std::size_t handedToDisk_ = 0;  // the bytes the disk was asked to take so far
   int error_ = 0;
 };
 
