@@ -66,7 +66,8 @@ test('no page content shows before the restore and the device identifier have bo
     await page.waitForFunction(() => window.release.load_db);
     await page.waitForTimeout(300);
     assert.equal(await contentShown(), 0, 'restore pending');
-    assert.deepEqual(await page.evaluate(() => window.hostCalls), ['load_db']);
+    // The identifier is asked for at once, so its round trip runs while the core loads.
+    assert.deepEqual((await page.evaluate(() => window.hostCalls)).sort(), ['get_machine_id', 'load_db']);
 
     await page.evaluate(() => window.release.load_db(null));
     await page.waitForFunction(() => window.release.get_machine_id);

@@ -6,15 +6,31 @@ import { callCore } from './core';
 import { isDesktopHost } from './bridge';
 import { hostErrorText, invokeHost } from './hostCommands';
 
-export async function obtainDeviceIdentifier(): Promise<string> {
-  let hostIdentifier: string | null = null;
-  if (isDesktopHost()) {
-    try {
-      const answer = await invokeHost('get_machine_id');
-      if (typeof answer === 'string' && answer !== '') hostIdentifier = answer;
-    } catch (error) {
-      console.warn('[storage] get_machine_id failed:', hostErrorText(error));
-    }
+let early: Promise<string | null> | null = null;
+
+/** The desktop host's identifier, or null when there is none or it could not be had. */
+async function hostIdentifier(): Promise<string | null> {
+  if (!isDesktopHost()) return null;
+  try {
+    const answer = await invokeHost('get_machine_id');
+    return typeof answer === 'string' && answer !== '' ? answer : null;
+  } catch (error) {
+    console.warn('[storage] get_machine_id failed:', hostErrorText(error));
+    return null;
   }
-  return callCore<string>('adoptDeviceIdentifier', hostIdentifier ? { hostIdentifier } : {});
+}
+
+/**
+ * Asks the host for its identifier at once, so the answer is there when the binding needs it:
+ * the round trip then runs while the core loads instead of after it.
+ */
+export function askHostIdentifierEarly(): void {
+  early ??= hostIdentifier();
+}
+
+export async function obtainDeviceIdentifier(): Promise<string> {
+  const asked = early ?? hostIdentifier();
+  early = null;  // a later binding asks again
+  const identifier = await asked;
+  return callCore<string>('adoptDeviceIdentifier', identifier ? { hostIdentifier: identifier } : {});
 }
