@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "core/platform/calendar.h"
 #include "core/platform/stored_object.h"
 #include "core/pos/rounding.h"
+#include "core/storage/record_store.h"
 
 namespace qv::admin::reports {
 
@@ -380,83 +382,149 @@ std::string periodLabel(Period period) {
 
 std::optional<int64_t> parseInstant(std::string_view text) { return parseIso(text, nullptr); }
 
-SalesSnapshot SalesSnapshot::from(std::shared_ptr<const json::value> stored, std::string_view settingsSymbol,
-                                  const platform::Clock& clock) {
-  SalesSnapshot snapshot;
-  snapshot.symbol = symbolOf(settingsSymbol);
-  snapshot.source_ = std::move(stored);
-  if (!snapshot.source_ || !snapshot.source_->is_array()) return snapshot;
-  const json::array& list = snapshot.source_->get_array();
-  // Local times from the zone's offsets learned a day at a time: asked of the clock one by one
-  // they were a trip into the page's Date per sale in the browser build.
-  const platform::LocalTimes local(clock);
-  // Where each sale's lines and search text start: the buffers still grow while sales are read.
-  struct Extent {
-    size_t firstLine, hayBegin;
-  };
-  std::vector<Extent> extents;
-  std::string hay;
-  snapshot.sales.reserve(list.size());
-  extents.reserve(list.size());
-  // Each sale's lines and search text are taken while its members are fresh in the cache: a
-  // second pass over 100,000 sales reads them all from memory again.
-  for (const auto& value : list) {
-    if (!value.is_object()) continue;
-    const json::array* items = nullptr;
-    ReportSale& sale = snapshot.sales.emplace_back(saleFrom(value.get_object(), local, items));
-    extents.push_back({snapshot.lines_.size(), hay.size()});
-    if (items) {
-      for (const auto& item : *items) {
-        if (item.is_object()) snapshot.lines_.push_back(lineFrom(item.get_object()));
-      }
-    }
-    const std::span<const ReportLine> lines(snapshot.lines_.data() + extents.back().firstLine,
-                                            snapshot.lines_.size() - extents.back().firstLine);
-    bool first = true;
-    eachSearchable(sale, lines, [&](std::string_view text) {
-      if (!std::exchange(first, false)) hay += kFieldBreak;
-      const size_t at = hay.size();
-      hay += text;
-      putLower(hay.data() + at, std::string_view(hay).substr(at));  // in place
-    });
+void* SnapshotMemory::allocate(size_t bytes, size_t align) {
+  const size_t pad = (align - reinterpret_cast<uintptr_t>(next_) % align) % align;
+  if (pad + bytes <= left_) {
+    std::byte* at = next_ + pad;
+    next_ = at + bytes;
+    left_ -= pad + bytes;
+    return at;
   }
-  snapshot.haystacks_ = std::move(hay);
-  for (size_t i = 0; i < snapshot.sales.size(); ++i) {
-    const size_t lineEnd = i + 1 < extents.size() ? extents[i + 1].firstLine : snapshot.lines_.size();
-    const size_t hayEnd = i + 1 < extents.size() ? extents[i + 1].hayBegin : snapshot.haystacks_.size();
-    snapshot.sales[i].items = std::span<const ReportLine>(snapshot.lines_.data() + extents[i].firstLine,
-                                                          lineEnd - extents[i].firstLine);
-    snapshot.sales[i].haystack =
-        std::string_view(snapshot.haystacks_.data() + extents[i].hayBegin, hayEnd - extents[i].hayBegin);
+  // Not zeroed: every byte handed out is written.
+  if (bytes > kBlockBytes / 4) {  // a block of its own; the current one goes on being filled
+    blocks_.emplace_back(new std::byte[bytes]);
+    return blocks_.back().get();
   }
-  return snapshot;
+  blocks_.emplace_back(new std::byte[kBlockBytes]);
+  next_ = blocks_.back().get() + bytes;
+  left_ = kBlockBytes - bytes;
+  return blocks_.back().get();
 }
 
-SnapshotCache::Opened SnapshotCache::open(std::shared_ptr<const json::value> stored, std::string_view settingsSymbol,
-                                          const platform::Clock& clock) {
-  const std::shared_ptr<const json::value> described = open_ ? snapshot_.source_ : closedOn_.lock();
-  closedOn_.reset();
-  const bool current = stored && described == stored && clock_ == &clock && snapshot_.symbol == symbolOf(settingsSymbol) &&
-                       local_->unchanged();
-  if (current) {
-    snapshot_.source_ = std::move(stored);
-  } else {
-    // The old one goes first: two snapshots of 100,000 sales at once are a hundred megabytes more.
-    open_ = false;
-    snapshot_ = SalesSnapshot();
-    local_ = std::make_unique<platform::LocalTimes>(clock);
-    clock_ = &clock;
-    snapshot_ = SalesSnapshot::from(std::move(stored), settingsSymbol, *local_);
+std::string_view SnapshotMemory::copy(std::string_view text) {
+  if (text.empty()) return {};
+  auto* at = static_cast<char*>(allocate(text.size(), 1));
+  std::memcpy(at, text.data(), text.size());
+  return {at, text.size()};
+}
+
+SnapshotBuilder::SnapshotBuilder(std::string_view settingsSymbol, const platform::Clock& clock, size_t expectedSales)
+    : local_(clock) {
+  snapshot_.symbol = symbolOf(settingsSymbol);
+  snapshot_.sales.reserve(expectedSales);
+}
+
+std::string_view SnapshotBuilder::copied(std::string_view text) { return snapshot_.memory_.copy(text); }
+
+std::string_view SnapshotBuilder::kept(std::string_view text) {
+  if (text.empty()) return {};
+  if (const auto found = known_.find(text); found != known_.end()) return *found;
+  const std::string_view copy = copied(text);
+  // A shop whose texts hardly recur (every line named anew) would grow the table without
+  // gain: past this many, new texts are copied without being remembered.
+  constexpr size_t kKnownTexts = 1 << 16;
+  if (known_.size() < kKnownTexts) known_.insert(copy);
+  return copy;
+}
+
+void SnapshotBuilder::add(std::span<const json::value> stored) {
+  SnapshotMemory& memory = snapshot_.memory_;
+  // Each sale's lines and search text are taken while its members are fresh in the cache: a
+  // second pass over 100,000 sales reads them all from memory again.
+  for (const auto& value : stored) {
+    if (!value.is_object()) continue;
+    const json::array* items = nullptr;
+    ReportSale& sale = snapshot_.sales.emplace_back(saleFrom(value.get_object(), local_, items));
+    sale.invoice_number = copied(sale.invoice_number);
+    sale.created_at = copied(sale.created_at);
+    sale.payment_mode = kept(sale.payment_mode);
+    sale.name = kept(sale.name);
+    sale.phone = kept(sale.phone);
+    sale.address = kept(sale.address);
+    if (items) {
+      const auto count = static_cast<size_t>(
+          std::count_if(items->begin(), items->end(), [](const json::value& item) { return item.is_object(); }));
+      auto* lines = static_cast<ReportLine*>(memory.allocate(count * sizeof(ReportLine), alignof(ReportLine)));
+      size_t at = 0;
+      for (const auto& item : *items) {
+        if (!item.is_object()) continue;
+        ReportLine& line = *new (lines + at++) ReportLine(lineFrom(item.get_object()));
+        line.name = kept(line.name);
+        line.sku = kept(line.sku);
+        line.icon = kept(line.icon);
+      }
+      sale.items = std::span<const ReportLine>(lines, count);
+    }
+    size_t length = 0;
+    eachSearchable(sale, sale.items, [&](std::string_view text) { length += text.size() + 1; });
+    char* hay = static_cast<char*>(memory.allocate(length - 1, 1));
+    size_t at = 0;
+    eachSearchable(sale, sale.items, [&](std::string_view text) {
+      if (at > 0) hay[at++] = kFieldBreak;
+      putLower(hay + at, text);
+      at += text.size();
+    });
+    sale.haystack = std::string_view(hay, at);
+  }
+}
+
+SalesSnapshot SnapshotBuilder::finish() && { return std::move(snapshot_); }
+
+SalesSnapshot SalesSnapshot::from(std::shared_ptr<const json::value> stored, std::string_view settingsSymbol,
+                                  const platform::Clock& clock) {
+  if (!stored || !stored->is_array()) return SnapshotBuilder(settingsSymbol, clock).finish();
+  const json::array& list = stored->get_array();
+  SnapshotBuilder builder(settingsSymbol, clock, list.size());
+  builder.add(std::span<const json::value>(list.data(), list.size()));
+  return std::move(builder).finish();
+}
+
+bool SnapshotCache::keeps(std::string_view settingsSymbol, const platform::Clock& clock) const {
+  return clock_ == &clock && snapshot_.symbol == symbolOf(settingsSymbol) && local_->unchanged();
+}
+
+const platform::Clock& SnapshotCache::startBuilding(const platform::Clock& clock) {
+  open_ = false;
+  snapshot_ = SalesSnapshot();
+  parse_.reset();
+  stamp_.reset();
+  local_ = std::make_unique<platform::LocalTimes>(clock);
+  clock_ = &clock;
+  return *local_;
+}
+
+SnapshotCache::Opened SnapshotCache::open(storage::RecordStore& store, std::string_view key,
+                                          std::string_view settingsSymbol, const platform::Clock& clock,
+                                          size_t pageSales) {
+  // Taken before the read: a change after it changes the stamp, so it can only cause a miss.
+  const std::optional<uint64_t> stamp = store.changeStamp(key);
+  if (!stamp) return open(store.readJson(key), settingsSymbol, clock);
+  const bool current = stamp_ == stamp && keeps(settingsSymbol, clock);
+  if (!current) {
+    const platform::Clock& local = startBuilding(clock);
+    SnapshotBuilder builder(settingsSymbol, local, store.countElements(key));
+    if (store.forEachPage(key, pageSales, [&](std::span<const json::value> page) { builder.add(page); })) {
+      snapshot_ = std::move(builder).finish();
+      stamp_ = stamp;
+    } else {
+      // Unreadable: no sales, as a whole read finds; the next opening reads again.
+      snapshot_ = SnapshotBuilder(settingsSymbol, local).finish();
+    }
   }
   open_ = true;
   return {snapshot_, !current};
 }
 
-void SnapshotCache::close() {
-  if (!open_) return;
-  closedOn_ = snapshot_.source_;
-  snapshot_.source_.reset();
-  open_ = false;
+SnapshotCache::Opened SnapshotCache::open(std::shared_ptr<const json::value> stored, std::string_view settingsSymbol,
+                                          const platform::Clock& clock) {
+  const bool current = stored && parse_.lock() == stored && keeps(settingsSymbol, clock);
+  if (!current) {
+    const platform::Clock& local = startBuilding(clock);
+    snapshot_ = SalesSnapshot::from(stored, settingsSymbol, local);
+    parse_ = stored;
+  }
+  open_ = true;
+  return {snapshot_, !current};
 }
 
 PeriodBounds periodBounds(Period period, const platform::Clock& clock) {

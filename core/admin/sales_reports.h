@@ -4,7 +4,8 @@
 // The view works on a snapshot of the stored sales taken when it opens (or is refreshed):
 // each sale is read once into a compact form with its instant and local calendar time, so
 // every later view or period switch is one pass over plain structs with no clock calls. The
-// snapshot is kept for the next opening while the stored sales are unchanged (SnapshotCache).
+// snapshot owns its texts, so it is built from the list a page at a time and outlives it; it
+// is kept for the next opening while the stored sales are unchanged (SnapshotCache).
 //
 //   auto snapshot = reports::SalesSnapshot::from(storedTransactions, settingsSymbol, clock);
 //   auto view = reports::overviewView(snapshot, Period::Week, "ravi", clock);
@@ -12,16 +13,22 @@
 
 #include <boost/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/platform/local_times.h"
 #include "core/platform/services.h"
+
+namespace qv::storage {
+class RecordStore;
+}
 
 namespace qv::admin::reports {
 
@@ -34,7 +41,7 @@ std::string_view periodKey(Period period);
 // The key with a capital first letter: "Today", "Week", "Month", "Year".
 std::string periodLabel(Period period);
 
-// Texts are views into the stored list the snapshot keeps alive.
+// Texts are views into the memory of the snapshot that holds the sale.
 struct ReportLine {
   std::string_view name, sku, icon;
   double price = 0, quantity = 0;
@@ -56,14 +63,30 @@ struct ReportSale {
   std::string_view haystack;              // lower-cased searchable texts, for the search
 };
 
-// Built once per opening: the sales hold views into the stored list (kept alive here) and
-// into two shared buffers, so 10,000 sales cost a handful of allocations, not a quarter million.
-// Movable (the buffers move with it), never copied.
+// Memory that never moves for the snapshot's texts and lines: blocks of a fixed size, so
+// views into it stay valid as more is added and when the snapshot moves, and no more than a
+// block lies unused (a buffer grown by doubling keeps up to half of itself spare).
+class SnapshotMemory {
+ public:
+  // `bytes` aligned to `align` (a power of two, at most that of max_align_t).
+  void* allocate(size_t bytes, size_t align);
+  std::string_view copy(std::string_view text);
+
+ private:
+  static constexpr size_t kBlockBytes = size_t{1} << 20;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::byte* next_ = nullptr;
+  size_t left_ = 0;
+};
+
+// Built once per opening: 100,000 sales cost a few hundred allocations, not millions. Movable
+// (its memory moves with it), never copied.
 struct SalesSnapshot {
   std::vector<ReportSale> sales;  // stored order: newest first
   std::string symbol;             // the settings' symbol, or "₹" when empty
 
-  // `stored` is the parsed sales list (anything but a list reads as no sales).
+  // `stored` is the parsed sales list (null or anything but a list reads as no sales); the
+  // snapshot keeps nothing of it.
   static SalesSnapshot from(std::shared_ptr<const boost::json::value> stored, std::string_view settingsSymbol,
                             const platform::Clock& clock);
 
@@ -74,40 +97,79 @@ struct SalesSnapshot {
   SalesSnapshot& operator=(const SalesSnapshot&) = delete;
 
  private:
-  friend class SnapshotCache;
-  std::shared_ptr<const boost::json::value> source_;
-  std::vector<ReportLine> lines_;
-  std::string haystacks_;
+  friend class SnapshotBuilder;
+  SnapshotMemory memory_;
+};
+
+// Makes a snapshot of the stored list handed over in pages, in order; a page need not outlive
+// `add`. Texts that recur across sales (a product's name, a customer's phone, the payment
+// mode) are held once.
+//
+//   SnapshotBuilder builder(symbol, clock, store.countElements(key));
+//   store.forEachPage(key, 2000, [&](auto page) { builder.add(page); });
+//   SalesSnapshot snapshot = std::move(builder).finish();
+class SnapshotBuilder {
+ public:
+  // `expectedSales`: how many the list holds, when known (the snapshot's table is sized once).
+  SnapshotBuilder(std::string_view settingsSymbol, const platform::Clock& clock, size_t expectedSales = 0);
+  void add(std::span<const boost::json::value> stored);
+  SalesSnapshot finish() &&;
+
+ private:
+  std::string_view kept(std::string_view text);  // a text that may recur, held once
+  std::string_view copied(std::string_view text);
+
+  SalesSnapshot snapshot_;
+  // Local times from the zone's offsets learned a day at a time: asked of the clock one by one
+  // they were a trip into the page's Date per sale in the browser build.
+  platform::LocalTimes local_;
+  std::unordered_set<std::string_view> known_;
 };
 
 // The snapshot kept from one opening of the Reports view to the next while it still describes
-// the stored sales: built again only when the record store answers another parse of the sales
-// list (it answers the same one while the stored list is unchanged), when the symbol differs,
-// or when the clock (another one, or its zone) no longer gives the local times it holds.
+// the stored sales, the symbol is the same and the clock (the same one, in the same zone)
+// still gives the local times it holds.
 //
-//   auto [snapshot, built] = cache.open(store.readJson(kTransactions), symbol, clock);
+//   auto [snapshot, built] = cache.open(store, kTransactions, symbol, clock);
 //   ... views of `snapshot` ...
 //   cache.close();
 class SnapshotCache {
  public:
+  // Sales read a page at a time: at 100,000 sales a page parses to some 15 MB, where the
+  // whole list parses to 700 MB.
+  static constexpr size_t kPageSales = 2000;
+
   struct Opened {
     const SalesSnapshot& snapshot;
     bool built;  // for this opening, else kept from the last
   };
+  // The sales stored under `key`. Where the storage gives the list's change stamp, the
+  // snapshot describes them while the stamp is the one it was built at, and is built from
+  // the list a page at a time (nothing of it kept); otherwise as open(store.readJson(key), ...).
+  Opened open(storage::RecordStore& store, std::string_view key, std::string_view settingsSymbol,
+              const platform::Clock& clock, size_t pageSales = kPageSales);
+  // The sales list parsed: the snapshot describes it while the record store answers this same
+  // parse, still alive (it answers the same one while the stored list is unchanged).
   Opened open(std::shared_ptr<const boost::json::value> stored, std::string_view settingsSymbol,
               const platform::Clock& clock);
   // The snapshot between open and close, else null.
   const SalesSnapshot* opened() const { return open_ ? &snapshot_ : nullptr; }
-  // Keeps the snapshot but lets go of the list it was built from. Held here, the list would be
-  // copied whole by the next sale (the record store changes a list in place only when no one
-  // else holds it) and kept alive beside its successor; let go, it is freed when it changes.
-  // The snapshot's texts are views into it, so it serves again only when the record store
-  // answers that same list, still alive.
-  void close();
+  // Keeps the snapshot for the next opening.
+  void close() { open_ = false; }
 
  private:
+  // Whether the snapshot may serve again for `settingsSymbol` and `clock`, whatever the list.
+  bool keeps(std::string_view settingsSymbol, const platform::Clock& clock) const;
+  // The old snapshot goes first (two snapshots of 100,000 sales at once are a hundred megabytes
+  // more); answers the clock to build the new one with.
+  const platform::Clock& startBuilding(const platform::Clock& clock);
+
   SalesSnapshot snapshot_;
-  std::weak_ptr<const boost::json::value> closedOn_;
+  // What the snapshot was built from: a parse of the list (never kept alive here: held, the
+  // list would be copied whole by the next sale, the record store changes a list in place only
+  // when no one else holds it), or the list as it was at a change stamp.
+  std::weak_ptr<const boost::json::value> parse_;
+  std::optional<uint64_t> stamp_;
   // The local times the snapshot holds were learned from `clock_` by `local_`, which tells
   // whether the clock still gives them.
   std::unique_ptr<platform::LocalTimes> local_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "core/admin/sales_report_exports.h"
 #include "core/platform/calendar.h"
@@ -113,12 +114,73 @@ TEST(SalesReportSnapshot, MembersOfSalesAndLinesAndTheirSearchTexts) {
   }
 }
 
+// Every member of every sale the snapshot holds, and its symbol: two snapshots with equal
+// descriptions show the same figures, rows and texts.
+json::array described(const SalesSnapshot& s) {
+  json::array out{json::value(s.symbol)};
+  for (const ReportSale& sale : s.sales) {
+    json::array lines;
+    for (const ReportLine& l : sale.items) lines.push_back(json::array{l.name, l.sku, l.icon, l.price, l.quantity});
+    out.push_back(json::array{sale.invoice_number, sale.created_at, sale.at ? json::value(*sale.at) : json::value(),
+                              dateTimeText(sale), sale.localDay, sale.total, sale.subtotal, sale.tax_amount,
+                              sale.tax_rate, sale.total_qty, sale.received,
+                              sale.balance ? json::value(*sale.balance) : json::value(), sale.tax_enabled,
+                              sale.payment_mode, sale.name, sale.phone, sale.address, std::move(lines), sale.haystack});
+  }
+  return out;
+}
+
+TEST(SalesReportSnapshot, BuiltInPagesIsBuiltWholeAndOutlivesTheList) {
+  Fixture f;
+  // Recurring products and customers (texts held once), and what a list may hold besides sales.
+  const char* const names[] = {"ÉLODIE Ng", "", "Ravi"};
+  json::array list;
+  for (int i = 0; i < 9; ++i) {
+    json::array items{line(i % 2 ? "Crème BRÛLÉE" : "Tea", i % 2 ? "CB-1" : "", 10 + i, 1 + i % 3),
+                      line("A×B", "AB", 5, 2, "🧃")};
+    if (i == 3) items.push_back(42);
+    list.push_back(stored({"INV-" + std::to_string(i), localIso(2026, 1, 15 - i, 9, i), 50.0 + i,
+                           i % 3 ? "Cash" : "UPI", names[i % 3], i % 3 ? "98450" : "", std::move(items),
+                           i % 4 ? std::optional<double>(i) : std::nullopt}));
+    if (i == 4) list.push_back("not a sale");
+  }
+  list.push_back(json::object{{"invoice_number", 7}, {"items", "none"}, {"customer", "Ravi"}});
+  const auto whole = std::make_shared<const json::value>(list);
+  const json::array expected = described(SalesSnapshot::from(whole, "$", f.clock()));
+  ASSERT_EQ(expected.size(), 11u);  // the symbol and ten sales
+
+  for (const size_t pageSize : {1, 3, 4, 10, 11, 12}) {
+    SCOPED_TRACE("pages of " + std::to_string(pageSize));
+    SnapshotBuilder builder("$", f.clock(), pageSize);  // expecting fewer sales than come
+    for (size_t at = 0; at < list.size(); at += pageSize) {
+      // A page of its own, gone before the next: under the sanitizers a view into it fails.
+      const json::array page(list.begin() + at, list.begin() + std::min(at + pageSize, list.size()));
+      builder.add(std::span<const json::value>(page.data(), page.size()));
+    }
+    const SalesSnapshot paged = std::move(builder).finish();
+    EXPECT_EQ(described(paged), expected);
+    EXPECT_EQ(ledgerView(paged, ""), ledgerView(SalesSnapshot::from(whole, "$", f.clock()), ""));
+  }
+
+  // Built from a parse no one holds any longer, and moved.
+  auto parse = std::make_shared<const json::value>(list);
+  SalesSnapshot built = SalesSnapshot::from(std::exchange(parse, nullptr), "$", f.clock());
+  const SalesSnapshot moved = std::move(built);
+  EXPECT_EQ(described(moved), expected);
+  EXPECT_EQ(invoiceDetail(moved, 0).at("items").as_array()[1].at("item"), "🧃 A×B");
+}
+
 // Sales recorded as the counter records them, in the record store the Reports view reads.
 struct Shop {
   platform::TestServices env;
-  storage::RecordStore records{env.services()};
+  // The same storage as a plain browser's local storage: no change stamps.
+  platform::UnstampedStorage unstamped{env.local};
+  platform::Services withoutStamps{unstamped, env.session, env.clock, env.random, env.crypto, env.log, env.notifier};
+  storage::RecordStore records;
   pos::PosStore store{records};
-  explicit Shop(bool listRows = false) { env.local.supportListRows(listRows); }
+  explicit Shop(bool listRows = false, bool stamped = true) : records(stamped ? env.services() : withoutStamps) {
+    env.local.supportListRows(listRows);
+  }
   pos::PosTransaction sell(std::string invoice, double total = 100) {
     pos::PosTransaction sale;
     sale.invoice_number = std::move(invoice);
@@ -223,6 +285,82 @@ TEST(SalesReportSnapshotCache, ClosedItLeavesTheListToTheNextSale) {
   const auto [snapshot, built] = cache.open(shop.sales(), "₹", shop.env.clock);
   EXPECT_TRUE(built);
   EXPECT_EQ(snapshot.sales.size(), 2u);
+}
+
+TEST(SalesReportSnapshotCache, ReadFromTheStoredRowsAPageAtATime) {
+  Shop shop(/*listRows=*/true);
+  for (int i = 0; i < 7; ++i) shop.sell("INV-" + std::to_string(i), 10 + i);
+  storage::RecordStore reader(shop.env.services());  // nothing of the list at hand
+  SnapshotCache cache;
+  const int wholeReads = shop.env.local.rowReads(pos::keys::kTransactions);
+  const auto [snapshot, built] = cache.open(reader, pos::keys::kTransactions, "₹", shop.env.clock, 3);
+  EXPECT_TRUE(built);
+  EXPECT_EQ(shop.env.local.rowReads(pos::keys::kTransactions), wholeReads);  // pages only
+  EXPECT_EQ(described(snapshot), described(SalesSnapshot::from(shop.sales(), "₹", shop.env.clock)));
+  EXPECT_EQ(snapshot.sales.size(), 7u);
+
+  // A row no one can open: no sales, as a whole read finds, and read again next time.
+  std::vector<int64_t> ids;
+  ASSERT_TRUE(shop.env.local.listRows()->insertRows(pos::keys::kTransactions, std::nullopt, {"sealed"}, ids).ok());
+  EXPECT_TRUE(cache.open(reader, pos::keys::kTransactions, "₹", shop.env.clock, 3).snapshot.sales.empty());
+  EXPECT_TRUE(cache.open(reader, pos::keys::kTransactions, "₹", shop.env.clock, 3).built);
+}
+
+TEST(SalesReportSnapshotCache, KeptWhileTheStorageStampOfTheSalesIsTheSame) {
+  struct Between {
+    Shop& shop;
+    pos::PosTransaction first;
+    std::string symbol = "₹";
+    const platform::Clock* clock = &shop.env.clock;
+  };
+  platform::FixedClock otherClock(platform::TestServices::kDefaultNow, 330);
+  struct Case {
+    const char* between;
+    std::function<void(Between&)> change;
+    bool built, builtWithoutStamps;
+  };
+  const Case cases[] = {
+      {"nothing", [](Between&) {}, false, false},
+      // The stamp tells what the parse's identity cannot: the list is the same.
+      {"the list read afresh from storage", [](Between& b) { b.shop.records.setCacheEnabled(false); }, false, true},
+      {"a sale", [](Between& b) { b.shop.sell("INV-2", 70); }, true, true},
+      {"an edit",
+       [](Between& b) {
+         pos::PosTransaction edited = b.first;
+         edited.total = 40;
+         b.shop.store.replaceTransaction(b.first.id, edited);
+       },
+       true, true},
+      {"a sale by another writer",
+       [](Between& b) {
+         storage::RecordStore records(b.shop.records.services());
+         pos::PosStore(records).addTransaction(b.first);
+       },
+       true, true},
+      {"another symbol", [](Between& b) { b.symbol = "$"; }, true, true},
+      {"another time zone", [](Between& b) { b.shop.env.clock.setOffsetMinutes(60); }, true, true},
+      {"another clock", [&](Between& b) { b.clock = &otherClock; }, true, true},
+  };
+  for (const auto& c : cases) {
+    for (const char* storage : {"one value", "rows", "no stamps"}) {
+      for (bool closed : {true, false}) {  // reopened, or refreshed while open
+        SCOPED_TRACE(std::string(c.between) + ", " + storage + (closed ? ", closed" : ", open"));
+        const bool stamped = std::string_view(storage) != "no stamps";
+        Shop shop(std::string_view(storage) == "rows", stamped);
+        Between b{shop, shop.sell("INV-1")};
+        SnapshotCache cache;
+        ASSERT_TRUE(cache.open(shop.records, pos::keys::kTransactions, b.symbol, *b.clock).built);
+        if (closed) cache.close();
+        c.change(b);
+        const auto [snapshot, built] = cache.open(shop.records, pos::keys::kTransactions, b.symbol, *b.clock);
+        EXPECT_EQ(built, stamped ? c.built : c.builtWithoutStamps);
+        // Kept or built, it shows the sales as stored.
+        storage::RecordStore reader(shop.env.services());
+        EXPECT_EQ(described(snapshot),
+                  described(SalesSnapshot::from(reader.readJson(pos::keys::kTransactions), b.symbol, *b.clock)));
+      }
+    }
+  }
 }
 
 TEST(SalesReportPeriods, MembershipAtTheEdgesOfEachPeriod) {

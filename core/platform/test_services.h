@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -87,6 +89,21 @@ class CountingNotifier final : public ChangeNotifier {
  public:
   void recordChanged() override { ++count; }
   int count = 0;
+};
+
+// The same storage keeping no change stamps (and no rows), as a plain browser's local storage.
+class UnstampedStorage final : public KeyValueStorage {
+ public:
+  explicit UnstampedStorage(MemoryStorage& inner) : inner_(inner) {}
+  std::optional<std::string> getItem(std::string_view key) const override { return inner_.getItem(key); }
+  SetResult setItem(std::string_view key, std::string_view value) override { return inner_.setItem(key, value); }
+  SetResult removeItem(std::string_view key) override { return inner_.removeItem(key); }
+  std::vector<std::string> keys() const override { return inner_.keys(); }
+  bool beginTransaction() override { return inner_.beginTransaction(); }
+  SetResult endTransaction(bool commit) override { return inner_.endTransaction(commit); }
+
+ private:
+  MemoryStorage& inner_;
 };
 
 // One ready set of services. Defaults: unlimited storage, 2026-01-15 05:00:00 UTC

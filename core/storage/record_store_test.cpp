@@ -219,29 +219,12 @@ TEST_F(RecordStoreTest, JsonReadsAreSharedUntilTheStoredTextChanges) {
   EXPECT_EQ(store.readJson("qv_pos_drafts"), nullptr);
 }
 
-// The same storage, keeping no change stamps: the store must compare the stored text.
-class UnstampedStorage final : public platform::KeyValueStorage {
- public:
-  explicit UnstampedStorage(platform::MemoryStorage& inner) : inner_(inner) {}
-  std::optional<std::string> getItem(std::string_view key) const override { return inner_.getItem(key); }
-  platform::SetResult setItem(std::string_view key, std::string_view value) override {
-    return inner_.setItem(key, value);
-  }
-  platform::SetResult removeItem(std::string_view key) override { return inner_.removeItem(key); }
-  std::vector<std::string> keys() const override { return inner_.keys(); }
-  bool beginTransaction() override { return inner_.beginTransaction(); }
-  platform::SetResult endTransaction(bool commit) override { return inner_.endTransaction(commit); }
-
- private:
-  platform::MemoryStorage& inner_;
-};
-
 TEST(RecordStoreCache, NeverAnswersAValueStorageNoLongerHolds) {
   for (const bool stamped : {true, false}) {
     SCOPED_TRACE(stamped ? "storage with change stamps" : "storage without");
     platform::TestServices env;
     env.local.supportTransactions(true);
-    UnstampedStorage unstamped(env.local);
+    platform::UnstampedStorage unstamped(env.local);  // the store must compare the stored text
     platform::Services services = env.services();
     platform::Services viaWrapper{unstamped,   services.session, services.clock, services.random,
                                   services.crypto, services.log, services.notifier};

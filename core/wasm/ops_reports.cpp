@@ -1,14 +1,15 @@
 // Facade operations of the Reports view. `reportsOpen` takes the snapshot of the stored sales
-// and the currency symbol (again on refresh), the one of the last opening while the sales,
-// symbol and time zone are unchanged; every other operation works on that snapshot, so
-// switching views and periods never rereads or decrypts the sales list.
+// (read a page at a time where the storage keeps lists as rows) and the currency symbol (again
+// on refresh), the one of the last opening while the sales, symbol and time zone are
+// unchanged; every other operation works on that snapshot, so switching views and periods
+// never rereads or decrypts the sales list.
 //
 //   reportsOpen {}                                   -> {count, symbol, built}
 //   reportsView {view, period, sort, search}         -> the view's figures and rows
 //   reportsInvoice {index}                           -> an Overview row's detail
 //   reportsCustomer {key}                            -> a Ledger row's detail
 //   reportsExport {file, format, period, generated}  -> {fileName, pdf | parts}, read from exportView
-//   reportsClose {}                                  -> keeps the snapshot, lets go of the list
+//   reportsClose {}                                  -> keeps the snapshot for the next opening
 #include <memory>
 #include <stdexcept>
 
@@ -45,8 +46,7 @@ reports::Period periodArg(const json::value& args) {
 
 QV_OPERATION(reportsOpen) {
   const std::string symbol = pos::PosStore(recordStore()).getAppSettings().currency_symbol;
-  const auto [snapshot, built] =
-      snapshots().open(recordStore().readJson(pos::keys::kTransactions), symbol, services().clock);
+  const auto [snapshot, built] = snapshots().open(recordStore(), pos::keys::kTransactions, symbol, services().clock);
   return json::object{{"count", snapshot.sales.size()}, {"symbol", snapshot.symbol}, {"built", built}};
 }
 
