@@ -4,8 +4,10 @@
 // hours in a zone with summer time. The clock counts its local times (`toLocal`, per build);
 // with `page` each also costs 1 µs, about what the browser build pays to ask the page's Date
 // (Date and its eight getters alone take 0.5–1.1 µs in node 20, before the crossing out of
-// WebAssembly). `KB` is what the snapshot holds beside the parsed list. `Reopen`: opening the
-// view again with the list unchanged, the last opening's snapshot kept.
+// WebAssembly). `KB` is what the snapshot holds (its own texts; the list is not kept).
+// `Reopen`: opening the view again with the list unchanged, the last opening's snapshot kept.
+// `Pages`: the opening with the list kept as rows, as the desktop engine keeps it, read
+// `rows` at a time (each row opened and parsed; in the desktop program the engine opens them).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -19,6 +21,8 @@
 #include "core/platform/json_text.h"
 #include "core/platform/test_services.h"
 #include "core/pos/records.h"
+#include "core/pos/store.h"
+#include "core/storage/record_store.h"
 #include "core/storage/record_parse.h"
 
 namespace qv::admin::reports {
@@ -146,13 +150,8 @@ std::shared_ptr<const json::value> storedSales(int count) {
   return std::make_shared<const json::value>(storage::parseRecord(platform::toJsonText(list), ec));
 }
 
-size_t heldBytes(const SalesSnapshot& snapshot) {
-  size_t bytes = snapshot.sales.capacity() * sizeof(ReportSale);
-  for (const ReportSale& sale : snapshot.sales) {
-    bytes += sale.items.size() * sizeof(ReportLine) + sale.haystack.size();
-  }
-  return bytes;
-}
+// What the heap holds now (main() keeps freed memory in the heap, so only live blocks count).
+size_t heapBytes() { return mallinfo2().uordblks; }
 
 void BM_SnapshotFrom(benchmark::State& state) {
   const auto stored = storedSales(static_cast<int>(state.range(0)));
@@ -160,8 +159,9 @@ void BM_SnapshotFrom(benchmark::State& state) {
   const BenchClock clock(zone, static_cast<int>(state.range(1)));
   size_t bytes = 0;
   for (auto _ : state) {
+    const size_t before = heapBytes();
     const SalesSnapshot snapshot = SalesSnapshot::from(stored, "₹", clock);
-    bytes = heldBytes(snapshot);
+    bytes = heapBytes() - before;
     benchmark::DoNotOptimize(snapshot.sales.data());
   }
   state.counters["toLocal"] = static_cast<double>(clock.calls) / static_cast<double>(state.iterations());
@@ -185,12 +185,42 @@ void BM_SnapshotReopen(benchmark::State& state) {
   state.counters["toLocal"] = static_cast<double>(clock.calls) / static_cast<double>(state.iterations());
 }
 
+void BM_SnapshotPages(benchmark::State& state) {
+  platform::TestServices env;
+  env.local.supportListRows(true);
+  {
+    storage::RecordStore writer(env.services());
+    if (!writer.writeJson(pos::keys::kTransactions, *storedSales(static_cast<int>(state.range(0))))) {
+      state.SkipWithError("not stored");
+      return;
+    }
+  }
+  const platform::ZoneClock zone = europeanClock();
+  const BenchClock clock(zone, 0);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    storage::RecordStore store(env.services());  // nothing of the list at hand
+    SnapshotCache cache;
+    const size_t before = heapBytes();
+    const auto opened = cache.open(store, pos::keys::kTransactions, "₹", clock, static_cast<size_t>(state.range(1)));
+    bytes = heapBytes() - before;
+    if (!opened.built || opened.snapshot.sales.size() != static_cast<size_t>(state.range(0))) {
+      state.SkipWithError("not built from every sale");
+    }
+  }
+  state.counters["KB"] = static_cast<double>(bytes) / 1024;
+}
+
 }  // namespace
 }  // namespace qv::admin::reports
 
 BENCHMARK(qv::admin::reports::BM_SnapshotFrom)
     ->ArgsProduct({{10'000, 100'000}, {0, 1}})
     ->ArgNames({"sales", "page"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(qv::admin::reports::BM_SnapshotPages)
+    ->ArgsProduct({{10'000, 100'000}, {500, 2'000, 5'000}})
+    ->ArgNames({"sales", "rows"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(qv::admin::reports::BM_SnapshotReopen)
     ->ArgsProduct({{10'000, 100'000}, {0, 1}})
