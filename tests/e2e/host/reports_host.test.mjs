@@ -1,0 +1,55 @@
+// Reports in the desktop program, where the sales are rows of the database with the engine's
+// change stamps: the snapshot is made from the rows, kept from one opening to the next while
+// they are unchanged, and made again after a sale at the counter.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { COUNTER_SALE, PAGE_WAITS, hostHome, startHost } from '../lib/host.mjs';
+
+const running = [];
+after(async () => { await Promise.all(running.map((h) => h.close())); });
+
+const PAGE_SCRIPT = `
+  if (location.pathname !== '/pos/') return;
+  ${PAGE_WAITS}
+  ${COUNTER_SALE}
+  await until('the POS screen', () => document.querySelector('.pos-screen'));
+  if (!sessionStorage.getItem('reports-phase')) {
+    core('addProduct', { product: { name: 'Masala Tea', sku: 'BEV-01', price: 75, icon: '☕', description: '' } });
+    const sales = Array.from({ length: 150 }, (_, n) => ({
+      id: 'sale-' + n, invoice_number: '20250614-INV-' + String(150 - n).padStart(4, '0'),
+      date: '14/06/2025', time: '10:00:00', created_at: '2025-06-14T04:30:00.000Z', payment_mode: 'Cash',
+      total: 10 + n, subtotal: 10 + n, received: 10 + n, balance: 0, total_qty: 1, currency_symbol: '₹',
+      items: [{ name: 'Masala Tea', sku: 'BEV-01', icon: '☕', price: 10 + n, quantity: 1, kind: 'product' }],
+      customer: { name: 'Customer ' + (n % 40), phone: '', address: '' },
+    }));
+    core('writeRecord', { key: 'qv_pos_transactions', text: JSON.stringify(sales) });
+    sessionStorage.setItem('reports-phase', 'sell');
+    location.reload();  // a core that has read nothing of the list
+    return;
+  }
+  const ledger = (search) => core('reportsView', { view: 'ledger', search }).groups;
+  const opened = [core('reportsOpen')];
+  const before = ledger('');
+  core('reportsClose');
+  opened.push(core('reportsOpen'));
+  core('reportsClose');
+  await sellTwoTeas();
+  opened.push(core('reportsOpen'));
+  const ravi = ledger('Ravi');
+  core('reportsClose');
+  report({ opened, before, ravi });
+`;
+
+test('Reports reads the sales rows, keeps its figures until a sale changes them', async () => {
+  const host = startHost(hostHome(), PAGE_SCRIPT);
+  running.push(host);
+  const { opened, before, ravi, error } = await host.next(90000);
+  assert.equal(error, undefined, error);
+  assert.deepEqual(opened.map(({ count, built }) => ({ count, built })),
+    [{ count: 150, built: true }, { count: 150, built: false }, { count: 151, built: true }]);
+  // 40 customers, the one who spent most first: n % 40 == 29 holds 29, 69, 109 and 149.
+  assert.equal(before.length, 40);
+  assert.deepEqual(before[0], { key: 'Customer 29', name: 'Customer 29', phone: '', spent: '₹396.00', count: '4 invoices' });
+  assert.deepEqual(ravi, [{ key: 'Ravi', name: 'Ravi', phone: '9876543210', spent: '₹150.00', count: '1 invoice' }]);
+  assert.deepEqual(await host.close(), { code: 0, signal: null });
+});
