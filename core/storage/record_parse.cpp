@@ -87,9 +87,17 @@ constexpr size_t kSmallestBlock = 4096;
 
 }  // namespace
 
+boost::json::storage_ptr recordPool(size_t textBytes) {
+  return boost::json::make_shared_resource<RecordPool>(std::max(kSmallestBlock, textBytes * 4));
+}
+
 boost::json::value parseRecord(std::string_view text, boost::system::error_code& ec) {
-  const size_t firstBlock = std::max(kSmallestBlock, text.size() * 4);
-  return boost::json::parse(text, ec, boost::json::make_shared_resource<RecordPool>(firstBlock));
+  return boost::json::parse(text, ec, recordPool(text.size()));
+}
+
+boost::json::value parseRecord(std::string_view text, boost::system::error_code& ec,
+                               const boost::json::storage_ptr& pool) {
+  return boost::json::parse(text, ec, pool);
 }
 
 }  // namespace qv::storage

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <boost/json/storage_ptr.hpp>
 #include <boost/json/value.hpp>
 
+#include <cstddef>
 #include <string_view>
 
 namespace qv::storage {
@@ -12,5 +14,11 @@ namespace qv::storage {
 // megabyte list then costs a fraction of what the general-purpose allocator takes. Values
 // copied from the parse, and anything added to it, share the pool (one thread at a time).
 boost::json::value parseRecord(std::string_view text, boost::system::error_code& ec);
+// The same into `pool` (from recordPool), shared with other records: the elements of a page
+// of a list's rows go into the page without being copied from a pool of their own.
+boost::json::value parseRecord(std::string_view text, boost::system::error_code& ec,
+                               const boost::json::storage_ptr& pool);
+// A pool for records of about `textBytes` of text in all.
+boost::json::storage_ptr recordPool(size_t textBytes);
 
 }  // namespace qv::storage

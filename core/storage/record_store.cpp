@@ -283,16 +283,22 @@ std::optional<boost::json::value> RecordStore::readSummary(std::string_view key)
 std::optional<boost::json::array> RecordStore::readPage(std::string_view key, size_t offset, size_t limit) {
   if (unreadRows(key)) {
     const auto candidates = passphraseCandidates(services_.local);
-    boost::json::array page;
+    const auto rows = rowsFor(key)->readRowsPage(key, offset, limit, candidates);
+    size_t bytes = 0;
+    for (const auto& row : rows) bytes += row.value.size();
+    // One pool for the page: parsed each into a pool of its own, the elements were copied
+    // into the page's, a piece at a time.
+    boost::json::array page(recordPool(bytes));
+    page.reserve(rows.size());
     std::string element;
     bool readable = true;
-    for (const auto& row : rowsFor(key)->readRowsPage(key, offset, limit, candidates)) {
+    for (const auto& row : rows) {
       if (!row.opened && !cipher_.decrypt(row.value, candidates, element)) {
         readable = false;
         break;
       }
       boost::system::error_code ec;
-      boost::json::value value = parseRecord(row.opened ? row.value : element, ec);
+      boost::json::value value = parseRecord(row.opened ? row.value : element, ec, page.storage());
       if (ec) {
         readable = false;
         break;
