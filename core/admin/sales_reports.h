@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/platform/local_times.h"
@@ -68,6 +69,15 @@ struct ReportSale {
 // block lies unused (a buffer grown by doubling keeps up to half of itself spare).
 class SnapshotMemory {
  public:
+  SnapshotMemory() = default;
+  // Moved from, it hands out nothing more from the blocks it gave away.
+  SnapshotMemory(SnapshotMemory&& other) noexcept { *this = std::move(other); }
+  SnapshotMemory& operator=(SnapshotMemory&& other) noexcept {
+    blocks_ = std::move(other.blocks_);
+    next_ = std::exchange(other.next_, nullptr);
+    left_ = std::exchange(other.left_, 0);
+    return *this;
+  }
   // `bytes` aligned to `align` (a power of two, at most that of max_align_t).
   void* allocate(size_t bytes, size_t align);
   std::string_view copy(std::string_view text);
