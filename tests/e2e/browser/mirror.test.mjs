@@ -89,10 +89,11 @@ const SAVED = {
 test('ten writes within 300 ms lead to exactly one save_db, 500 ms after the tenth', async () => {
   const { page, close } = await openPage({ host: { get_machine_id: 'HOST-MACHINE-0001' } });
   try {
-    // Start-up: restore asks load_db, the device binding asks get_machine_id and saves once.
+    // Start-up: get_machine_id asked as the page starts, restore asks load_db, the device
+    // binding adopts the identifier and saves once.
     await page.waitForFunction(() => window.hostCalls.some((c) => c.name === 'save_db'));
     const startup = await page.evaluate(() => window.hostCalls.splice(0).map((c) => c.name));
-    assert.deepEqual(startup, ['load_db', 'get_machine_id', 'save_db']);
+    assert.deepEqual(startup, ['get_machine_id', 'load_db', 'save_db']);
 
     const lastWriteAt = await page.evaluate(async () => {
       const write = (i) => window.quovaneCore.call('writeRecord',
