@@ -94,10 +94,10 @@ class DocumentWriter {
 Status writeDocument(const std::string& databasePath, FileOutput& out, const std::vector<BackupPiece>& pieces,
                      const std::vector<std::string>& passphrases) {
   ReadConnection connection;
-  if (auto failed = connection.open(databasePath)) return failed;
-  sqlite3_stmt* select = connection.prepare(ReadConnection::kSelectValue);
-  sqlite3_stmt* rows = connection.prepare(ReadConnection::kSelectRows);
-  if (!select || !rows) return connection.failure("The database could not be read");
+  ReadConnection::RecordQueries queries;
+  if (auto failed = connection.openForRecords(databasePath, queries)) return failed;
+  sqlite3_stmt* select = queries.value;
+  sqlite3_stmt* rows = queries.rows;
   DocumentWriter writer(connection, out, passphrases);
   for (const auto& piece : pieces) {
     if (piece.rowsOf.empty()) {

@@ -102,10 +102,10 @@ class MirrorMembers {
 Status writeMirror(const std::string& databasePath, FileOutput& out, const std::vector<std::string>& keys,
                    const std::vector<std::string>& passphrases) {
   ReadConnection connection;
-  if (auto failed = connection.open(databasePath)) return failed;
-  sqlite3_stmt* select = connection.prepare(ReadConnection::kSelectValue);
-  sqlite3_stmt* rows = connection.prepare(ReadConnection::kSelectRows);
-  if (!select || !rows) return connection.failure("The database could not be read");
+  ReadConnection::RecordQueries queries;
+  if (auto failed = connection.openForRecords(databasePath, queries)) return failed;
+  sqlite3_stmt* select = queries.value;
+  sqlite3_stmt* rows = queries.rows;
   out.append("{");
   MirrorMembers members(out, passphrases);
   for (const auto& key : keys) {

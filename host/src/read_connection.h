@@ -58,9 +58,19 @@ class ReadConnection {
     return std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : "cannot open the database");
   }
 
-  // The queries both writers make: a key's value, and a list's rows in order.
-  static constexpr const char* kSelectValue = "SELECT value FROM entries WHERE key = ?1";
-  static constexpr const char* kSelectRows = "SELECT value FROM list_rows WHERE list = ?1 AND died IS NULL ORDER BY pos";
+  // The queries both writers make: a key's value, and a list's current rows in order.
+  struct RecordQueries {
+    sqlite3_stmt* value = nullptr;
+    sqlite3_stmt* rows = nullptr;
+  };
+  // open, with both queries prepared into `queries`; the error text, if any.
+  Status openForRecords(const std::string& databasePath, RecordQueries& queries) {
+    if (auto failed = open(databasePath)) return failed;
+    queries.value = prepare("SELECT value FROM entries WHERE key = ?1");
+    queries.rows = prepare("SELECT value FROM list_rows WHERE list = ?1 AND died IS NULL ORDER BY pos");
+    if (!queries.value || !queries.rows) return failure("The database could not be read");
+    return std::nullopt;
+  }
 
  private:
   sqlite3* db_ = nullptr;

@@ -3,19 +3,16 @@
 // as from the whole list, and a sale made at the counter carries the summary forward.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { COUNTER_SALE, PAGE_WAITS, hostHome, startHost } from '../lib/host.mjs';
+import { COUNTER_PAGE, hostHome, startHost } from '../lib/host.mjs';
 
 const running = [];
 after(async () => { await Promise.all(running.map((h) => h.close())); });
 
 const PAGE_SCRIPT = `
-  if (location.pathname !== '/pos/') return;
-  ${PAGE_WAITS}
-  ${COUNTER_SALE}
-  await until('the POS screen', () => document.querySelector('.pos-screen'));
+  ${COUNTER_PAGE}
   const engine = window.quovaneHostStorage;
   if (!sessionStorage.getItem('history-phase')) {
-    core('addProduct', { product: { name: 'Masala Tea', sku: 'BEV-01', price: 75, icon: '☕', description: '' } });
+    addTea();
     // Earlier sales written whole, as a list moved from an older store is: rows, no summary yet.
     const modes = ['Cash', 'UPI', 'Pay Later'];
     const sales = Array.from({ length: 150 }, (_, n) => ({

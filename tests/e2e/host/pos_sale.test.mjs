@@ -5,7 +5,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { COUNTER_SALE, PAGE_WAITS, hostHome, startHost } from '../lib/host.mjs';
+import { COUNTER_PAGE, hostHome, startHost } from '../lib/host.mjs';
 import { openStoredValue } from '../lib/stored_value.mjs';
 
 const running = [];
@@ -13,12 +13,9 @@ after(async () => { await Promise.all(running.map((h) => h.close())); });
 
 // Runs in every page load; the phase survives the reload in session storage.
 const PAGE_SCRIPT = `
-  if (location.pathname !== '/pos/') return;
-  ${PAGE_WAITS}
-  ${COUNTER_SALE}
-  await until('the POS screen', () => document.querySelector('.pos-screen'));
+  ${COUNTER_PAGE}
   if (!sessionStorage.getItem('pos-phase')) {
-    core('addProduct', { product: { name: 'Masala Tea', sku: 'BEV-01', price: 75, icon: '☕', description: '' } });
+    addTea();
     sessionStorage.setItem('pos-phase', 'sell');
     location.reload();
     return;

@@ -3,18 +3,15 @@
 // they are unchanged, and made again after a sale at the counter.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { COUNTER_SALE, PAGE_WAITS, hostHome, startHost } from '../lib/host.mjs';
+import { COUNTER_PAGE, hostHome, startHost } from '../lib/host.mjs';
 
 const running = [];
 after(async () => { await Promise.all(running.map((h) => h.close())); });
 
 const PAGE_SCRIPT = `
-  if (location.pathname !== '/pos/') return;
-  ${PAGE_WAITS}
-  ${COUNTER_SALE}
-  await until('the POS screen', () => document.querySelector('.pos-screen'));
+  ${COUNTER_PAGE}
   if (!sessionStorage.getItem('reports-phase')) {
-    core('addProduct', { product: { name: 'Masala Tea', sku: 'BEV-01', price: 75, icon: '☕', description: '' } });
+    addTea();
     const sales = Array.from({ length: 150 }, (_, n) => ({
       id: 'sale-' + n, invoice_number: '20250614-INV-' + String(150 - n).padStart(4, '0'),
       date: '14/06/2025', time: '10:00:00', created_at: '2025-06-14T04:30:00.000Z', payment_mode: 'Cash',

@@ -170,6 +170,21 @@ export const COUNTER_SALE = `
 `;
 
 /**
+ * The opening of a page script for a sale at the counter: on the POS page only, with PAGE_WAITS
+ * and COUNTER_SALE, once the POS screen shows; `addTea()` puts the "Masala Tea" tile that
+ * `sellTwoTeas()` bills into the catalogue.
+ */
+export const COUNTER_PAGE = `
+  if (location.pathname !== '/pos/') return;
+  ${PAGE_WAITS}
+  ${COUNTER_SALE}
+  await until('the POS screen', () => document.querySelector('.pos-screen'));
+  const addTea = () => core('addProduct', {
+    product: { name: 'Masala Tea', sku: 'BEV-01', price: 75, icon: '☕', description: '' },
+  });
+`;
+
+/**
  * Starts the program with `script` run on the POS page once the core and the screen are up,
  * with `engine` naming the host's storage engine (undefined without one) and the helpers of
  * PAGE_WAITS (`sleep`, `until`, `core`).
