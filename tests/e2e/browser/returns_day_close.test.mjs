@@ -27,7 +27,9 @@ async function ledgerRows(page, ledger) {
   await page.locator('.acc-panel').getByRole('button', { name: 'Ledger Statement', exact: true }).click();
   await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
   await page.getByLabel('Ledger', { exact: true }).selectOption({ label: ledger });
-  await page.getByTestId('statement-computing').waitFor({ state: 'detached' });
+  // The statement is computed after the choice: until its summary names the ledger, the table
+  // (and the computing notice, not yet shown) may still be the first ledger's.
+  await page.getByTestId('ledger-summary').locator('strong', { hasText: ledger }).first().waitFor();
   return page.getByTestId('statement-ledger-stmt').getByTestId('ledger-table').locator('tbody tr').allInnerTexts();
 }
 
