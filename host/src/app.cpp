@@ -379,8 +379,13 @@ void buildWindow(App* app) {
   const std::string extraScript = testScript();
   WebKitWebContext* context = createWebContext(app);
   WebKitUserContentManager* content = createContentManager(app, extraScript);
+  // The pages are plain two-dimensional forms and lists, which the CPU paints as fast as the GPU
+  // would; without the GPU's compositing (and GDK's GL, runApp) the program does not load and
+  // set up the graphics driver at every start (0.2-0.4 s), and no driver fault can blank the
+  // window.
   WebKitSettings* settings = webkit_settings_new_with_settings(
-      "enable-write-console-messages-to-stdout", !extraScript.empty(), nullptr);
+      "enable-write-console-messages-to-stdout", !extraScript.empty(),
+      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
   app->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                            "user-content-manager", content, "settings", settings,
                                            nullptr));
@@ -418,6 +423,10 @@ void buildWindow(App* app) {
 
 int runApp(int argc, char** argv) {
   GError* error = nullptr;
+  // The window draws the pages without the GPU (see buildWindow), so GDK need not set up GL for
+  // its visuals either: that loaded the driver at every start. A choice made in the environment
+  // stands.
+  g_setenv("GDK_GL", "disable", FALSE);
   if (!gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &error)) {
     std::fprintf(stderr, "%s: %s\n", std::string(build_config::product_name).c_str(),
                  error ? error->message : "cannot open the display");

@@ -1,6 +1,7 @@
 // Entry script of every page.
 import { render } from 'preact';
 import * as bridge from '../platform/bridge';
+import { loadCore } from '../platform/core';
 import { askHostIdentifierEarly } from '../platform/device_id';
 import { App } from './App';
 import { leaveEntryPath, normalisePath } from './router';
@@ -29,6 +30,8 @@ function requestWebFonts(): void {
 leaveEntryPath();
 window.quovaneBridge = bridge;
 askHostIdentifierEarly();
+// Fetched and compiled while the page renders its first frame; CoreGate waits for the same load.
+void loadCore().catch(() => {});
 render(<App />, document.getElementById('app')!);
 // The page's own code is fetched and compiled while the core loads, not after it: the page
 // shows only once both are there. A failure shows when the page is imported again.
