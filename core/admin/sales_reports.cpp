@@ -427,14 +427,15 @@ std::string_view SnapshotBuilder::kept(std::string_view text) {
   return copy;
 }
 
-void SnapshotBuilder::add(std::span<const json::value> stored) {
+template <class Put>
+void SnapshotBuilder::eachSale(std::span<const json::value> stored, Put put) {
   SnapshotMemory& memory = snapshot_.memory_;
   // Each sale's lines and search text are taken while its members are fresh in the cache: a
   // second pass over 100,000 sales reads them all from memory again.
   for (const auto& value : stored) {
     if (!value.is_object()) continue;
     const json::array* items = nullptr;
-    ReportSale& sale = snapshot_.sales.emplace_back(saleFrom(value.get_object(), local_, items));
+    ReportSale sale = saleFrom(value.get_object(), local_, items);
     sale.invoice_number = copied(sale.invoice_number);
     sale.created_at = copied(sale.created_at);
     sale.payment_mode = kept(sale.payment_mode);
@@ -465,7 +466,22 @@ void SnapshotBuilder::add(std::span<const json::value> stored) {
       at += text.size();
     });
     sale.haystack = std::string_view(hay, at);
+    put(sale);
   }
+}
+
+void SnapshotBuilder::add(std::span<const json::value> stored) {
+  eachSale(stored, [&](const ReportSale& sale) { snapshot_.sales.push_back(sale); });
+}
+
+void SnapshotBuilder::addFront(std::span<const json::value> stored) {
+  std::vector<ReportSale> front;
+  front.reserve(stored.size());
+  eachSale(stored, [&](const ReportSale& sale) { front.push_back(sale); });
+  auto& sales = snapshot_.sales;
+  // A little room to spare for the next sales, not the table doubled (25 MB at 100,000 sales).
+  if (sales.capacity() < sales.size() + front.size()) sales.reserve(sales.size() + front.size() + 512);
+  sales.insert(sales.begin(), front.begin(), front.end());
 }
 
 SalesSnapshot SnapshotBuilder::finish() && { return std::move(snapshot_); }
@@ -480,17 +496,64 @@ SalesSnapshot SalesSnapshot::from(std::shared_ptr<const json::value> stored, std
 }
 
 bool SnapshotCache::keeps(std::string_view settingsSymbol, const platform::Clock& clock) const {
-  return clock_ == &clock && snapshot_.symbol == symbolOf(settingsSymbol) && local_->unchanged();
+  return builder_ && clock_ == &clock && builder_->snapshot().symbol == symbolOf(settingsSymbol) &&
+         local_->unchanged();
 }
 
-const platform::Clock& SnapshotCache::startBuilding(const platform::Clock& clock) {
+void SnapshotCache::startBuilding(std::string_view settingsSymbol, const platform::Clock& clock,
+                                  size_t expectedSales) {
   open_ = false;
-  snapshot_ = SalesSnapshot();
+  builder_.reset();  // before the clock it holds
   parse_.reset();
   stamp_.reset();
+  read_ = 0;
+  whole_ = false;
   local_ = std::make_unique<platform::LocalTimes>(clock);
   clock_ = &clock;
-  return *local_;
+  builder_.emplace(settingsSymbol, *local_, expectedSales);
+}
+
+SnapshotCache::Progress SnapshotCache::follow(storage::RecordStore& store, std::string_view key, uint64_t stamp,
+                                              std::string_view settingsSymbol, const platform::Clock& clock,
+                                              size_t pageSales, const std::function<bool()>& another) {
+  Progress progress;
+  bool current = stamp_ && keeps(settingsSymbol, clock);
+  if (current && *stamp_ != stamp) {
+    // Sales recorded since: the newest rows alone, put in front; the rows read before are
+    // `front` further on.
+    const std::optional<size_t> front = store.frontAdditionsSince(key, *stamp_);
+    const auto page = front ? store.readPage(key, 0, *front) : std::nullopt;
+    current = page && page->size() == *front;
+    if (current) {
+      builder_->addFront(std::span<const json::value>(page->data(), page->size()));
+      read_ += *front;
+      progress.added = *front;
+    }
+  }
+  if (!current) {
+    startBuilding(settingsSymbol, clock, store.countElements(key));
+    stamp_ = stamp;
+    if (!another()) return progress;
+  }
+  stamp_ = stamp;
+  const size_t asked = std::max<size_t>(pageSales, 1);
+  while (!whole_ && another()) {
+    const auto page = store.readPage(key, read_, asked);
+    progress.read = true;
+    if (!page && store.hasStored(key)) {
+      // Unreadable: no sales, as a whole read finds; the next opening reads again.
+      startBuilding(settingsSymbol, clock, 0);
+      whole_ = true;
+      break;
+    }
+    if (page) {
+      builder_->add(std::span<const json::value>(page->data(), page->size()));
+      read_ += page->size();
+    }
+    whole_ = !page || page->size() < asked;
+  }
+  progress.ready = whole_;
+  return progress;
 }
 
 SnapshotCache::Opened SnapshotCache::open(storage::RecordStore& store, std::string_view key,
@@ -499,32 +562,34 @@ SnapshotCache::Opened SnapshotCache::open(storage::RecordStore& store, std::stri
   // Taken before the read: a change after it changes the stamp, so it can only cause a miss.
   const std::optional<uint64_t> stamp = store.changeStamp(key);
   if (!stamp) return open(store.readJson(key), settingsSymbol, clock);
-  const bool current = stamp_ == stamp && keeps(settingsSymbol, clock);
-  if (!current) {
-    const platform::Clock& local = startBuilding(clock);
-    SnapshotBuilder builder(settingsSymbol, local, store.countElements(key));
-    if (store.forEachPage(key, pageSales, [&](std::span<const json::value> page) { builder.add(page); })) {
-      snapshot_ = std::move(builder).finish();
-      stamp_ = stamp;
-    } else {
-      // Unreadable: no sales, as a whole read finds; the next opening reads again.
-      snapshot_ = SnapshotBuilder(settingsSymbol, local).finish();
-    }
-  }
+  const Progress progress = follow(store, key, *stamp, settingsSymbol, clock, pageSales, [] { return true; });
   open_ = true;
-  return {snapshot_, !current};
+  return {builder_->snapshot(), progress.read, progress.added};
+}
+
+bool SnapshotCache::prepare(storage::RecordStore& store, std::string_view key, std::string_view settingsSymbol,
+                            const platform::Clock& clock, size_t pageSales, int64_t forMs) {
+  if (open_) return true;  // the view's rows are indices into the snapshot
+  const std::optional<uint64_t> stamp = store.changeStamp(key);
+  if (!stamp) return true;
+  const int64_t until = clock.nowMillis() + forMs;
+  bool first = true;
+  const auto another = [&] { return std::exchange(first, false) || clock.nowMillis() < until; };
+  return follow(store, key, *stamp, settingsSymbol, clock, pageSales, another).ready;
 }
 
 SnapshotCache::Opened SnapshotCache::open(std::shared_ptr<const json::value> stored, std::string_view settingsSymbol,
                                           const platform::Clock& clock) {
   const bool current = stored && parse_.lock() == stored && keeps(settingsSymbol, clock);
   if (!current) {
-    const platform::Clock& local = startBuilding(clock);
-    snapshot_ = SalesSnapshot::from(stored, settingsSymbol, local);
+    const json::array* list = stored ? stored->if_array() : nullptr;
+    startBuilding(settingsSymbol, clock, list ? list->size() : 0);
+    if (list) builder_->add(std::span<const json::value>(list->data(), list->size()));
     parse_ = stored;
+    whole_ = true;
   }
   open_ = true;
-  return {snapshot_, !current};
+  return {builder_->snapshot(), !current, 0};
 }
 
 PeriodBounds periodBounds(Period period, const platform::Clock& clock) {

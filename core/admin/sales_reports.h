@@ -5,7 +5,8 @@
 // each sale is read once into a compact form with its instant and local calendar time, so
 // every later view or period switch is one pass over plain structs with no clock calls. The
 // snapshot owns its texts, so it is built from the list a page at a time and outlives it; it
-// is kept for the next opening while the stored sales are unchanged (SnapshotCache).
+// is kept for the next opening while the stored sales are unchanged or only have sales put in
+// front of them, and can be made ahead, a slice of the list at a time (SnapshotCache).
 //
 //   auto snapshot = reports::SalesSnapshot::from(storedTransactions, settingsSymbol, clock);
 //   auto view = reports::overviewView(snapshot, Period::Week, "ravi", clock);
@@ -15,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -122,12 +124,20 @@ class SnapshotBuilder {
  public:
   // `expectedSales`: how many the list holds, when known (the snapshot's table is sized once).
   SnapshotBuilder(std::string_view settingsSymbol, const platform::Clock& clock, size_t expectedSales = 0);
+  // Sales after those already added.
   void add(std::span<const boost::json::value> stored);
+  // Sales put in front of the list since (newest first, as stored), in front of those added.
+  void addFront(std::span<const boost::json::value> stored);
+  // The snapshot as far as it is built.
+  const SalesSnapshot& snapshot() const { return snapshot_; }
   SalesSnapshot finish() &&;
 
  private:
   std::string_view kept(std::string_view text);  // a text that may recur, held once
   std::string_view copied(std::string_view text);
+  // Each sale of `stored` made into the snapshot's form and handed to `put`.
+  template <class Put>
+  void eachSale(std::span<const boost::json::value> stored, Put put);
 
   SalesSnapshot snapshot_;
   // Local times from the zone's offsets learned a day at a time: asked of the clock one by one
@@ -138,9 +148,11 @@ class SnapshotBuilder {
 
 // The snapshot kept from one opening of the Reports view to the next while it still describes
 // the stored sales, the symbol is the same and the clock (the same one, in the same zone)
-// still gives the local times it holds.
+// still gives the local times it holds. Where the storage keeps change stamps, sales the
+// record store has only put in front of the list since (the counter's) are added in front of
+// it, and the snapshot can be made ahead of the first opening a slice at a time (`prepare`).
 //
-//   auto [snapshot, built] = cache.open(store, kTransactions, symbol, clock);
+//   auto [snapshot, built, added] = cache.open(store, kTransactions, symbol, clock);
 //   ... views of `snapshot` ...
 //   cache.close();
 class SnapshotCache {
@@ -148,38 +160,72 @@ class SnapshotCache {
   // Sales read a page at a time: at 100,000 sales a page parses to some 15 MB, where the
   // whole list parses to 700 MB.
   static constexpr size_t kPageSales = 2000;
+  // A step of `prepare` reads pages of this many sales while less than kPrepareStepMs have
+  // passed. In the desktop program's page at 100,000 sales a page of 200 takes 10-20 ms: the
+  // engine skipping to it (1-6 ms, growing with its place in the list: smaller pages cost more
+  // in all) and opening its rows, the core parsing them. A step is then one or two pages.
+  static constexpr size_t kPrepareSales = 200;
+  static constexpr int64_t kPrepareStepMs = 12;
 
   struct Opened {
     const SalesSnapshot& snapshot;
-    bool built;  // for this opening, else kept from the last
+    bool built;    // this opening read the list (wholly or what a preparation had not), else
+                   // the snapshot was ready
+    size_t added;  // sales recorded since the snapshot was made, put in front of it now
   };
   // The sales stored under `key`. Where the storage gives the list's change stamp, the
-  // snapshot describes them while the stamp is the one it was built at, and is built from
-  // the list a page at a time (nothing of it kept); otherwise as open(store.readJson(key), ...).
+  // snapshot describes them while the stamp is the one it was built at, or while the record
+  // store has only put sales in front of them since (those are read and added), and is built
+  // from the list a page at a time (nothing of it kept), finishing what `prepare` began;
+  // otherwise as open(store.readJson(key), ...).
   Opened open(storage::RecordStore& store, std::string_view key, std::string_view settingsSymbol,
               const platform::Clock& clock, size_t pageSales = kPageSales);
+  // Makes the snapshot of the sales under `key` ahead of an opening, reading a page of
+  // `pageSales` more of them, and more pages until `forMs` have passed on `clock`; answers
+  // whether it is ready (the next opening then reads at most the sales recorded meanwhile).
+  // Sales put in front meanwhile are added as in `open`; any other change starts it again.
+  // Where the storage keeps no change stamps, or while the view is open, it does nothing and
+  // answers true.
+  bool prepare(storage::RecordStore& store, std::string_view key, std::string_view settingsSymbol,
+               const platform::Clock& clock, size_t pageSales = kPrepareSales, int64_t forMs = 0);
   // The sales list parsed: the snapshot describes it while the record store answers this same
   // parse, still alive (it answers the same one while the stored list is unchanged).
   Opened open(std::shared_ptr<const boost::json::value> stored, std::string_view settingsSymbol,
               const platform::Clock& clock);
   // The snapshot between open and close, else null.
-  const SalesSnapshot* opened() const { return open_ ? &snapshot_ : nullptr; }
+  const SalesSnapshot* opened() const { return open_ ? &builder_->snapshot() : nullptr; }
   // Keeps the snapshot for the next opening.
   void close() { open_ = false; }
 
  private:
+  struct Progress {
+    bool ready = false;  // the snapshot describes the whole list
+    bool read = false;   // rows besides those put in front were read
+    size_t added = 0;    // sales put in front
+  };
+  // Brings the snapshot up to the list at `stamp`, reading pages of `pageSales` of the rows not
+  // read yet while `another()` says so (asked before each page, and after a new start's count
+  // of the rows, itself a page's worth of the engine's time).
+  Progress follow(storage::RecordStore& store, std::string_view key, uint64_t stamp,
+                  std::string_view settingsSymbol, const platform::Clock& clock, size_t pageSales,
+                  const std::function<bool()>& another);
   // Whether the snapshot may serve again for `settingsSymbol` and `clock`, whatever the list.
   bool keeps(std::string_view settingsSymbol, const platform::Clock& clock) const;
   // The old snapshot goes first (two snapshots of 100,000 sales at once are a hundred megabytes
-  // more); answers the clock to build the new one with.
-  const platform::Clock& startBuilding(const platform::Clock& clock);
+  // more); the builder of the new one starts empty.
+  void startBuilding(std::string_view settingsSymbol, const platform::Clock& clock, size_t expectedSales);
 
-  SalesSnapshot snapshot_;
+  // Holds the snapshot, built or being built (never null once opened), with the memory and
+  // recurring texts that sales put in front later share.
+  std::optional<SnapshotBuilder> builder_;
   // What the snapshot was built from: a parse of the list (never kept alive here: held, the
   // list would be copied whole by the next sale, the record store changes a list in place only
-  // when no one else holds it), or the list as it was at a change stamp.
+  // when no one else holds it), or the list's first `read_` elements as they were at a change
+  // stamp (all of them when `whole_`).
   std::weak_ptr<const boost::json::value> parse_;
   std::optional<uint64_t> stamp_;
+  size_t read_ = 0;
+  bool whole_ = false;
   // The local times the snapshot holds were learned from `clock_` by `local_`, which tells
   // whether the clock still gives them.
   std::unique_ptr<platform::LocalTimes> local_;

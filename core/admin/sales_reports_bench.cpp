@@ -8,9 +8,15 @@
 // `Reopen`: opening the view again with the list unchanged, the last opening's snapshot kept.
 // `Pages`: the opening with the list kept as rows, as the desktop engine keeps it, read
 // `rows` at a time (each row opened and parsed; in the desktop program the engine opens them).
+// `Prepare`: the same made ahead of the opening, a page of `rows` per step
+// (`SnapshotCache::prepare`; the desktop program's steps read such pages for 15 ms): the time of
+// the whole preparation, and its longest and mean step. `Carry`: opening again after
+// `added` sales recorded at the counter since the last opening (they alone read and put in
+// front of the kept snapshot).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -185,15 +191,18 @@ void BM_SnapshotReopen(benchmark::State& state) {
   state.counters["toLocal"] = static_cast<double>(clock.calls) / static_cast<double>(state.iterations());
 }
 
+// The storage holding `count` sales as rows, as the desktop engine keeps the list.
+bool storedAsRows(platform::TestServices& env, int count) {
+  env.local.supportListRows(true);
+  storage::RecordStore writer(env.services());
+  return writer.writeJson(pos::keys::kTransactions, *storedSales(count));
+}
+
 void BM_SnapshotPages(benchmark::State& state) {
   platform::TestServices env;
-  env.local.supportListRows(true);
-  {
-    storage::RecordStore writer(env.services());
-    if (!writer.writeJson(pos::keys::kTransactions, *storedSales(static_cast<int>(state.range(0))))) {
-      state.SkipWithError("not stored");
-      return;
-    }
+  if (!storedAsRows(env, static_cast<int>(state.range(0)))) {
+    state.SkipWithError("not stored");
+    return;
   }
   const platform::ZoneClock zone = europeanClock();
   const BenchClock clock(zone, 0);
@@ -211,6 +220,59 @@ void BM_SnapshotPages(benchmark::State& state) {
   state.counters["KB"] = static_cast<double>(bytes) / 1024;
 }
 
+void BM_SnapshotPrepare(benchmark::State& state) {
+  platform::TestServices env;
+  if (!storedAsRows(env, static_cast<int>(state.range(0)))) {
+    state.SkipWithError("not stored");
+    return;
+  }
+  const platform::ZoneClock zone = europeanClock();
+  const BenchClock clock(zone, 0);
+  double longest = 0, total = 0;
+  int64_t steps = 0;
+  for (auto _ : state) {
+    storage::RecordStore store(env.services());  // nothing of the list at hand
+    SnapshotCache cache;
+    for (bool done = false; !done;) {
+      const auto start = std::chrono::steady_clock::now();
+      done = cache.prepare(store, pos::keys::kTransactions, "₹", clock, static_cast<size_t>(state.range(1)));
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      longest = std::max(longest, ms);
+      total += ms;
+      ++steps;
+    }
+    if (cache.open(store, pos::keys::kTransactions, "₹", clock).built) state.SkipWithError("not ready");
+  }
+  state.counters["steps"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
+  state.counters["longest_ms"] = longest;
+  state.counters["mean_ms"] = total / static_cast<double>(steps);
+}
+
+void BM_SnapshotCarry(benchmark::State& state) {
+  platform::TestServices env;
+  if (!storedAsRows(env, static_cast<int>(state.range(0)))) {
+    state.SkipWithError("not stored");
+    return;
+  }
+  const auto sold = storedSales(static_cast<int>(state.range(1)));
+  const platform::ZoneClock zone = europeanClock();
+  const BenchClock clock(zone, 0);
+  storage::RecordStore store(env.services());
+  SnapshotCache cache;
+  (void)cache.open(store, pos::keys::kTransactions, "₹", clock);
+  cache.close();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const auto& sale : sold->as_array()) {  // the counter's way: one sale at a time
+      if (!store.prependJson(pos::keys::kTransactions, {sale})) state.SkipWithError("not stored");
+    }
+    state.ResumeTiming();
+    const auto opened = cache.open(store, pos::keys::kTransactions, "₹", clock);
+    if (opened.built || opened.added != sold->as_array().size()) state.SkipWithError("not carried over");
+    cache.close();
+  }
+}
+
 }  // namespace
 }  // namespace qv::admin::reports
 
@@ -221,6 +283,15 @@ BENCHMARK(qv::admin::reports::BM_SnapshotFrom)
 BENCHMARK(qv::admin::reports::BM_SnapshotPages)
     ->ArgsProduct({{10'000, 100'000}, {500, 2'000, 5'000}})
     ->ArgNames({"sales", "rows"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(qv::admin::reports::BM_SnapshotPrepare)
+    ->ArgsProduct({{100'000}, {50, 250}})
+    ->ArgNames({"sales", "rows"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(qv::admin::reports::BM_SnapshotCarry)
+    ->ArgsProduct({{100'000}, {1, 13}})
+    ->ArgNames({"sales", "added"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(qv::admin::reports::BM_SnapshotReopen)
     ->ArgsProduct({{10'000, 100'000}, {0, 1}})

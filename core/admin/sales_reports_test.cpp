@@ -261,8 +261,9 @@ TEST(SalesReportSnapshotCache, KeptWhileTheListSymbolAndZoneAreTheSame) {
       ASSERT_TRUE(cache.open(shop.sales(), symbol, *clock).built);
       if (closed) cache.close();
       c.change(shop, symbol, clock);
-      const auto [snapshot, built] = cache.open(shop.sales(), symbol, *clock);
+      const auto [snapshot, built, added] = cache.open(shop.sales(), symbol, *clock);
       EXPECT_EQ(built, c.built);
+      EXPECT_EQ(added, 0u);
       EXPECT_EQ(snapshot.symbol, symbol.empty() ? "₹" : symbol);
       // What the page shows of the sale follows the zone.
       EXPECT_EQ(dateTimeText(snapshot.sales.at(0)),
@@ -282,9 +283,9 @@ TEST(SalesReportSnapshotCache, ClosedItLeavesTheListToTheNextSale) {
   // Held by no one but the store, the list was handed to the sale and changed in place rather
   // than copied whole (and kept alive beside its successor).
   EXPECT_TRUE(before.expired());
-  const auto [snapshot, built] = cache.open(shop.sales(), "₹", shop.env.clock);
-  EXPECT_TRUE(built);
-  EXPECT_EQ(snapshot.sales.size(), 2u);
+  const auto opened = cache.open(shop.sales(), "₹", shop.env.clock);
+  EXPECT_TRUE(opened.built);
+  EXPECT_EQ(opened.snapshot.sales.size(), 2u);
 }
 
 TEST(SalesReportSnapshotCache, ReadFromTheStoredRowsAPageAtATime) {
@@ -293,8 +294,9 @@ TEST(SalesReportSnapshotCache, ReadFromTheStoredRowsAPageAtATime) {
   storage::RecordStore reader(shop.env.services());  // nothing of the list at hand
   SnapshotCache cache;
   const int wholeReads = shop.env.local.rowReads(pos::keys::kTransactions);
-  const auto [snapshot, built] = cache.open(reader, pos::keys::kTransactions, "₹", shop.env.clock, 3);
+  const auto [snapshot, built, added] = cache.open(reader, pos::keys::kTransactions, "₹", shop.env.clock, 3);
   EXPECT_TRUE(built);
+  EXPECT_EQ(added, 0u);
   EXPECT_EQ(shop.env.local.rowReads(pos::keys::kTransactions), wholeReads);  // pages only
   EXPECT_EQ(described(snapshot), described(SalesSnapshot::from(shop.sales(), "₹", shop.env.clock)));
   EXPECT_EQ(snapshot.sales.size(), 7u);
@@ -318,12 +320,22 @@ TEST(SalesReportSnapshotCache, KeptWhileTheStorageStampOfTheSalesIsTheSame) {
     const char* between;
     std::function<void(Between&)> change;
     bool built, builtWithoutStamps;
+    size_t added = 0;  // with stamps
   };
   const Case cases[] = {
       {"nothing", [](Between&) {}, false, false},
       // The stamp tells what the parse's identity cannot: the list is the same.
       {"the list read afresh from storage", [](Between& b) { b.shop.records.setCacheEnabled(false); }, false, true},
-      {"a sale", [](Between& b) { b.shop.sell("INV-2", 70); }, true, true},
+      // The sale alone is read, and put in front.
+      {"a sale", [](Between& b) { b.shop.sell("INV-2", 70); }, false, true, 1},
+      {"two sales, the list read afresh between",
+       [](Between& b) {
+         b.shop.sell("INV-2", 70);
+         b.shop.records.setCacheEnabled(false);
+         b.shop.records.setCacheEnabled(true);
+         b.shop.sell("INV-3", 20);
+       },
+       false, true, 2},
       {"an edit",
        [](Between& b) {
          pos::PosTransaction edited = b.first;
@@ -352,8 +364,9 @@ TEST(SalesReportSnapshotCache, KeptWhileTheStorageStampOfTheSalesIsTheSame) {
         ASSERT_TRUE(cache.open(shop.records, pos::keys::kTransactions, b.symbol, *b.clock).built);
         if (closed) cache.close();
         c.change(b);
-        const auto [snapshot, built] = cache.open(shop.records, pos::keys::kTransactions, b.symbol, *b.clock);
+        const auto [snapshot, built, added] = cache.open(shop.records, pos::keys::kTransactions, b.symbol, *b.clock);
         EXPECT_EQ(built, stamped ? c.built : c.builtWithoutStamps);
+        EXPECT_EQ(added, stamped ? c.added : 0);
         // Kept or built, it shows the sales as stored.
         storage::RecordStore reader(shop.env.services());
         EXPECT_EQ(described(snapshot),
@@ -361,6 +374,165 @@ TEST(SalesReportSnapshotCache, KeptWhileTheStorageStampOfTheSalesIsTheSame) {
       }
     }
   }
+}
+
+// Sales of many kinds, some texts recurring (products, customers) and some new with each sale.
+json::object variedSale(int n, const platform::Clock& clock) {
+  const char* const names[] = {"ÉLODIE Ng", "", "Ravi", "Customer "};
+  json::array items{line(n % 2 ? "Crème BRÛLÉE" : "Tea", n % 2 ? "CB-1" : "", 10 + n, 1 + n % 3),
+                    line("Special " + std::to_string(n), "SP-" + std::to_string(n), 5, 2, "🧃")};
+  if (n % 5 == 0) items.push_back(42);
+  const int64_t at = clock.nowMillis() - int64_t{n % 9} * 86'400'000 - n * 60'000;
+  SaleSpec spec{"INV-" + std::to_string(n), platform::isoTimestamp(at), 50.0 + n, n % 3 ? "Cash" : "UPI",
+                std::string(names[n % 4]) + (n % 4 == 3 ? std::to_string(n) : ""), n % 3 ? "98450" : "",
+                std::move(items), n % 4 ? std::optional<double>(n % 7) : std::nullopt};
+  return stored(spec);
+}
+
+// The counter's way of recording sales: each put in front of the list.
+void record(storage::RecordStore& records, int from, int to, const platform::Clock& clock) {
+  for (int n = from; n < to; ++n) ASSERT_TRUE(records.prependJson(pos::keys::kTransactions, {variedSale(n, clock)}));
+}
+
+// The snapshot a new opening would build from the list as stored.
+json::array describedFromScratch(Shop& shop, std::string_view symbol = "₹") {
+  storage::RecordStore reader(shop.env.services());
+  return described(SalesSnapshot::from(reader.readJson(pos::keys::kTransactions), symbol, shop.env.clock));
+}
+
+TEST(SalesReportSnapshotCache, SalesRecordedSinceArePutInFrontAsABuildWouldHaveThem) {
+  for (bool listRows : {false, true}) {
+    SCOPED_TRACE(listRows ? "rows" : "one value");
+    Shop shop(listRows);
+    record(shop.records, 0, 12, shop.env.clock);
+    SnapshotCache cache;
+    ASSERT_TRUE(cache.open(shop.records, pos::keys::kTransactions, "₹", shop.env.clock, 5).built);
+    cache.close();
+    for (const auto& [from, to] : {std::pair{12, 13}, std::pair{13, 20}, std::pair{20, 21}}) {
+      SCOPED_TRACE(to);
+      record(shop.records, from, to, shop.env.clock);
+      const auto [snapshot, built, added] = cache.open(shop.records, pos::keys::kTransactions, "₹", shop.env.clock, 5);
+      EXPECT_FALSE(built);
+      EXPECT_EQ(added, static_cast<size_t>(to - from));
+      EXPECT_EQ(described(snapshot), describedFromScratch(shop));
+      EXPECT_EQ(ledgerView(snapshot, "special"), ledgerView(SalesSnapshot::from(shop.sales(), "₹", shop.env.clock), "special"));
+      cache.close();
+    }
+  }
+}
+
+TEST(SalesReportSnapshotCache, PreparedInSlicesBetweenSalesItIsTheWholeList) {
+  struct Case {
+    const char* between;  // what happens after the second and the fourth slice
+    std::function<void(Shop&, int& next)> change;
+    bool startsAgain;
+  };
+  const Case cases[] = {
+      {"nothing", [](Shop&, int&) {}, false},
+      {"sales at the counter",
+       [](Shop& s, int& next) {
+         record(s.records, next, next + 2, s.env.clock);
+         next += 2;
+       },
+       false},
+      {"a sale edited",
+       [](Shop& s, int& next) {
+         auto list = *s.records.takeJson(pos::keys::kTransactions);
+         list.as_array()[3].as_object()["total"] = next++;  // another total each time
+         ASSERT_TRUE(s.records.writeJson(pos::keys::kTransactions, std::move(list)));
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.between);
+    Shop shop(/*listRows=*/true);
+    int next = 23;
+    record(shop.records, 0, next, shop.env.clock);
+    shop.records.setCacheEnabled(false);  // nothing of the list at hand, as after a start
+    shop.records.setCacheEnabled(true);
+    SnapshotCache cache;
+    int slices = 0;
+    while (!cache.prepare(shop.records, pos::keys::kTransactions, "₹", shop.env.clock, 4)) {
+      ++slices;
+      if (slices == 2 || slices == 4) c.change(shop, next);
+      ASSERT_LT(slices, 40);
+    }
+    // A first step counting the rows, then 23 sales in slices of 4 (the last one short); after
+    // a new start as many again.
+    EXPECT_EQ(slices, c.startsAgain ? 5 + 5 : 6);
+    const auto wholeReads = shop.env.local.rowReads(pos::keys::kTransactions);
+    const auto [snapshot, built, added] = cache.open(shop.records, pos::keys::kTransactions, "₹", shop.env.clock);
+    EXPECT_EQ(shop.env.local.rowReads(pos::keys::kTransactions), wholeReads);  // pages only
+    EXPECT_FALSE(built);  // ready before the opening
+    EXPECT_EQ(added, 0u);
+    EXPECT_EQ(described(snapshot), describedFromScratch(shop));
+    cache.close();
+
+    // Ready, then a sale: the next opening reads that sale alone.
+    EXPECT_TRUE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", shop.env.clock, 4));
+    record(shop.records, next, next + 1, shop.env.clock);
+    const auto after = cache.open(shop.records, pos::keys::kTransactions, "₹", shop.env.clock);
+    EXPECT_FALSE(after.built);
+    EXPECT_EQ(after.added, 1u);
+    EXPECT_EQ(described(after.snapshot), describedFromScratch(shop));
+    // While the view is open its rows are indices into the snapshot: nothing moves them.
+    const size_t shown = after.snapshot.sales.size();
+    record(shop.records, next + 1, next + 2, shop.env.clock);
+    EXPECT_TRUE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", shop.env.clock, 4));
+    EXPECT_EQ(cache.opened()->sales.size(), shown);
+  }
+
+  // Begun and not finished, the opening reads the rest.
+  Shop shop(/*listRows=*/true);
+  record(shop.records, 0, 10, shop.env.clock);
+  SnapshotCache cache;
+  EXPECT_FALSE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", shop.env.clock, 4));
+  record(shop.records, 10, 11, shop.env.clock);
+  const auto opened = cache.open(shop.records, pos::keys::kTransactions, "₹", shop.env.clock);
+  EXPECT_TRUE(opened.built);
+  EXPECT_EQ(opened.added, 1u);
+  EXPECT_EQ(described(opened.snapshot), describedFromScratch(shop));
+  // Another symbol by the next opening: made again.
+  cache.close();
+  EXPECT_TRUE(cache.open(shop.records, pos::keys::kTransactions, "$", shop.env.clock).built);
+}
+
+// A clock whose time moves on 5 ms each time it is read.
+class TickingClock final : public platform::Clock {
+ public:
+  explicit TickingClock(const platform::Clock& zone) : zone_(zone) {}
+  int64_t nowMillis() const override { return zone_.nowMillis() + 5 * ticks_++; }
+  platform::LocalDateTime toLocal(int64_t epochMillis) const override { return zone_.toLocal(epochMillis); }
+
+ private:
+  const platform::Clock& zone_;
+  mutable int64_t ticks_ = 0;
+};
+
+TEST(SalesReportSnapshotCache, APreparationStepReadsPagesForTheTimeItIsGiven) {
+  Shop shop(/*listRows=*/true);
+  record(shop.records, 0, 30, shop.env.clock);
+  const TickingClock clock(shop.env.clock);
+  SnapshotCache cache;
+  // Started at 0 ms: the rows counted, then pages at 5 and 10 ms, not at 15 (8 sales read).
+  EXPECT_FALSE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", clock, 4, 12));
+  // Then a page at once, and more at 5 and 10 ms after the start of the step (20 read).
+  EXPECT_FALSE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", clock, 4, 12));
+  EXPECT_TRUE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", clock, 4, 12));
+  const auto opened = cache.open(shop.records, pos::keys::kTransactions, "₹", clock);
+  EXPECT_FALSE(opened.built);
+  EXPECT_EQ(described(opened.snapshot), describedFromScratch(shop));
+}
+
+TEST(SalesReportSnapshotCache, WithoutChangeStampsPreparingDoesNothing) {
+  Shop shop(/*listRows=*/false, /*stamped=*/false);
+  record(shop.records, 0, 5, shop.env.clock);
+  SnapshotCache cache;
+  EXPECT_TRUE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", shop.env.clock, 2));
+  EXPECT_FALSE(cache.opened());
+  const auto opened = cache.open(shop.records, pos::keys::kTransactions, "₹", shop.env.clock);
+  EXPECT_TRUE(opened.built);  // nothing was made ahead
+  EXPECT_EQ(opened.snapshot.sales.size(), 5u);
 }
 
 TEST(SalesReportPeriods, MembershipAtTheEdgesOfEachPeriod) {

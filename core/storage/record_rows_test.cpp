@@ -5,7 +5,9 @@
 
 #include <boost/json.hpp>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 
 #include "core/platform/json_text.h"
@@ -267,6 +269,123 @@ TEST_F(RecordRowsTest, ABatchThatFailsLeavesTheRowsAsTheyWere) {
   }
   EXPECT_EQ(freshRead(kSales), "[4,1,2]");
   EXPECT_EQ(store.readRecord(kSales), "[4,1,2]");
+}
+
+// What a figure made from the list at one change stamp may take as the only changes since:
+// additions in front written by this store, and nothing else.
+TEST(RecordRowsFrontAdditions, SinceAStampTheyAreThisStoresAdditionsAlone) {
+  using Env = platform::TestServices;
+  const auto prepend = [](RecordStore& s, int n) { ASSERT_TRUE(s.prependJson(kSales, {boost::json::value(n)})); };
+  const auto failedBatch = [](Env& env, RecordStore& s) {
+    WriteBatch batch(s);
+    ASSERT_TRUE(s.prependJson(kSales, {boost::json::value(9)}));
+    ASSERT_TRUE(s.writeRecord("qv_acc_vouchers", "[1]"));
+    env.local.failNextCommit();
+    EXPECT_FALSE(batch.commit().ok);
+  };
+  struct Case {
+    const char* steps;
+    std::function<void(Env&, RecordStore&)> run;
+    std::optional<size_t> since;
+  };
+  const Case cases[] = {
+      {"nothing", [](Env&, RecordStore&) {}, 0},
+      {"a sale", [&](Env&, RecordStore& s) { prepend(s, 3); }, 1},
+      {"sales, two of them in one batch",
+       [&](Env&, RecordStore& s) {
+         prepend(s, 3);
+         WriteBatch batch(s);
+         prepend(s, 4);
+         ASSERT_TRUE(s.prependJson(kSales, {boost::json::value(5), boost::json::value(6)}));
+         ASSERT_TRUE(batch.commit().ok);
+       },
+       4},
+      {"sales to rows this store has not read",
+       [&](Env&, RecordStore& s) {
+         s.setCacheEnabled(false);  // nothing of the list at hand: the new rows alone are written
+         s.setCacheEnabled(true);
+         prepend(s, 3);
+         prepend(s, 4);
+       },
+       2},
+      {"an edit", [](Env&, RecordStore& s) { ASSERT_TRUE(s.writeRecord(kSales, "[9,2]")); }, std::nullopt},
+      {"a sale, then an edit",
+       [&](Env&, RecordStore& s) {
+         prepend(s, 3);
+         ASSERT_TRUE(s.writeRecord(kSales, "[3,9,2]"));
+       },
+       std::nullopt},
+      {"an edit, then a sale",
+       [&](Env&, RecordStore& s) {
+         ASSERT_TRUE(s.writeRecord(kSales, "[9,2]"));
+         prepend(s, 3);
+       },
+       std::nullopt},
+      {"the list removed", [](Env&, RecordStore& s) { s.removeRecord(kSales); }, std::nullopt},
+      {"a sale by another store on the same storage",
+       [&](Env& env, RecordStore&) {
+         RecordStore other(env.services());
+         prepend(other, 3);
+       },
+       std::nullopt},
+      {"a sale by another store, then one by this store",
+       [&](Env& env, RecordStore& s) {
+         RecordStore other(env.services());
+         prepend(other, 3);
+         prepend(s, 4);
+       },
+       std::nullopt},
+      // The storage puts the list back as it stood: unchanged since.
+      {"a batch that fails", failedBatch, 0},
+      {"a batch that fails, then a sale",
+       [&](Env& env, RecordStore& s) {
+         failedBatch(env, s);
+         prepend(s, 3);
+       },
+       1},
+      {"a sale, then a batch that fails",
+       [&](Env& env, RecordStore& s) {
+         prepend(s, 3);
+         failedBatch(env, s);
+       },
+       std::nullopt},
+      {"a sale, then a snapshot restored",
+       [&](Env&, RecordStore& s) {
+         InternalSnapshots snapshots(s);
+         ASSERT_TRUE(snapshots.createSnapshot());
+         prepend(s, 3);
+         ASSERT_TRUE(snapshots.restoreSnapshot(snapshots.listSnapshots().front().key));
+       },
+       std::nullopt},
+      {"as many sales as are remembered",
+       [&](Env&, RecordStore& s) {
+         for (int n = 0; n < 1024; ++n) prepend(s, n);
+       },
+       1024},
+      {"more sales than are remembered",
+       [&](Env&, RecordStore& s) {
+         for (int n = 0; n < 1025; ++n) prepend(s, n);
+       },
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    Env env;
+    env.local.supportListRows(true);
+    RecordStore store(env.services());
+    ASSERT_TRUE(store.writeRecord(kSales, "[1,2]"));
+    const uint64_t stamp = *store.changeStamp(kSales);
+    c.run(env, store);
+    EXPECT_EQ(store.frontAdditionsSince(kSales, stamp), c.since);
+  }
+  // A storage without change stamps: nothing to count from.
+  Env env;
+  platform::UnstampedStorage plain(env.local);
+  platform::Services services{plain, env.session, env.clock, env.random, env.crypto, env.log, env.notifier};
+  RecordStore store(services);
+  ASSERT_TRUE(store.writeRecord(kSales, "[1,2]"));
+  prepend(store, 3);
+  EXPECT_EQ(store.frontAdditionsSince(kSales, 0), std::nullopt);
 }
 
 TEST_F(RecordRowsTest, AFullStorageGivesUpSnapshotsForNewRows) {

@@ -213,13 +213,17 @@ bool RecordStore::writeFront(std::string_view key, const boost::json::array& ite
     cipher_.encrypt(passphrase, text, values.back());
   }
   std::vector<int64_t> ids;
+  const std::optional<uint64_t> before = stampNow(key);
   const auto attempt = [&] { return rows->insertRows(key, platform::ListRows::kFront, values, ids); };
   const SetResult result = attempt();
   const bool stored = result.ok() || afterFailedStore(key, profileFor(key), false, result, attempt);
   cache_.erase(std::string(key));  // the list was not read: the next reader reads it whole
   if (stored) {
     carrySummary(*rows, key, std::move(summary), items);
+    noteFrontAddition(key, before, items.size());
     services_.notifier.recordChanged();
+  } else {
+    frontAdditions_.erase(std::string(key));
   }
   return stored;
 }
@@ -340,6 +344,43 @@ bool RecordStore::forEachPage(std::string_view key, size_t pageSize,
 std::optional<uint64_t> RecordStore::changeStamp(std::string_view key) {
   if (pendingFor(key)) return std::nullopt;
   return services_.local.changeStamp(key);
+}
+
+std::optional<uint64_t> RecordStore::stampNow(std::string_view key) {
+  try {
+    return services_.local.changeStamp(key);
+  } catch (const platform::StorageReadError&) {
+    return std::nullopt;
+  }
+}
+
+void RecordStore::noteFrontAddition(std::string_view key, std::optional<uint64_t> before, size_t count) {
+  const std::optional<uint64_t> after = stampNow(key);
+  if (!before || !after || *after == *before) {
+    frontAdditions_.erase(std::string(key));
+    return;
+  }
+  auto& chain = frontAdditions_[std::string(key)];
+  if (!chain.empty() && chain.back().to != *before) chain.clear();  // changed otherwise between
+  if (chain.size() == kFrontAdditionsKept) chain.erase(chain.begin());
+  chain.push_back({*before, *after, count});
+}
+
+std::optional<size_t> RecordStore::frontAdditionsSince(std::string_view key, uint64_t stamp) {
+  if (pendingFor(key)) return std::nullopt;
+  const std::optional<uint64_t> now = stampNow(key);
+  if (!now) return std::nullopt;
+  if (*now == stamp) return 0;
+  const auto found = frontAdditions_.find(std::string(key));
+  if (found == frontAdditions_.end()) return std::nullopt;
+  const auto& chain = found->second;
+  auto step = std::find_if(chain.begin(), chain.end(), [&](const FrontAddition& a) { return a.from == stamp; });
+  size_t count = 0;
+  for (; step != chain.end(); ++step) {
+    count += step->count;
+    if (step->to == *now) return count;
+  }
+  return std::nullopt;
 }
 
 std::shared_ptr<const void> RecordStore::keptFor(std::string_view key, std::string_view what,
@@ -737,6 +778,7 @@ bool RecordStore::encryptAndStore(std::string_view key, SharedText recordText,
   // Elements put in front carry the list's summary forward (read before the write drops it).
   std::optional<boost::json::value> summary;
   if (rows && prepended && summarizerFor(key)) summary = keptSummary(*rows, key);
+  const std::optional<uint64_t> before = prepended ? stampNow(key) : std::nullopt;
   if (!rows) {
     if (!recordText) {  // written out from its parse
       std::string text = takeTextBuffer();
@@ -763,6 +805,11 @@ bool RecordStore::encryptAndStore(std::string_view key, SharedText recordText,
       }
     }
     carrySummary(*rows, key, std::move(summary), front);
+  }
+  if (stored && prepended) {
+    noteFrontAddition(key, before, *prepended);
+  } else {
+    frontAdditions_.erase(std::string(key));
   }
   if (stored && cacheEnabled_) {
     // The value is stored: a stamp the storage cannot answer now only costs a compare later.
@@ -839,6 +886,7 @@ void RecordStore::removeRecord(std::string_view key) {
   }
   (void)services_.local.removeItem(key);
   cache_.erase(std::string(key));
+  frontAdditions_.erase(std::string(key));
   services_.notifier.recordChanged();
 }
 
@@ -868,6 +916,7 @@ bool RecordStore::discardAbandonedBatch() {
   batchAbandoned_ = false;
   pending_.clear();
   cache_.clear();
+  frontAdditions_.clear();
   return true;
 }
 
@@ -915,6 +964,7 @@ BatchResult RecordStore::writeAllOrNothing(std::vector<Pending>& pending) {
   };
   size_t attempted = 0;  // keys whose write was tried
   const auto rollBack = [&] {
+    frontAdditions_.clear();  // what was put in front is taken back
     if (grouped) {
       (void)services_.local.endTransaction(false);
       for (size_t i = 0; i < attempted; ++i) cache_.erase(pending[i].key);
@@ -947,6 +997,7 @@ BatchResult RecordStore::writeAllOrNothing(std::vector<Pending>& pending) {
         // A removal that did not happen (a billed booking left standing) fails the batch too.
         const platform::SetResult removed = services_.local.removeItem(p.key);
         cache_.erase(p.key);
+        frontAdditions_.erase(p.key);
         written = removed.ok();
         if (written) {
           services_.notifier.recordChanged();
@@ -970,6 +1021,7 @@ BatchResult RecordStore::writeAllOrNothing(std::vector<Pending>& pending) {
                                                " and the others with it were not stored: " +
                                                committed.error);
       for (const auto& p : pending) cache_.erase(p.key);
+      frontAdditions_.clear();
       services_.notifier.recordChanged();
       return {false, pending.back().key};
     }

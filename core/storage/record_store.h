@@ -116,6 +116,12 @@ class RecordStore {
   // writer, so a figure made from them can be kept until then. Nothing when the storage cannot
   // promise that, or while this operation holds changes of the key not yet written.
   std::optional<uint64_t> changeStamp(std::string_view key);
+  // How many elements this store put in front of the list under `key` since its change stamp
+  // was `stamp`, when every change of the key since then was such an addition by this store (a
+  // sale's); nothing when any was not (another write, a removal, a write by another writer, a
+  // restore, a write dropped with its batch) or when it was longer ago than is remembered. A
+  // figure made from the list at `stamp` is then carried forward by the first elements alone.
+  std::optional<size_t> frontAdditionsSince(std::string_view key, uint64_t stamp);
   // Something made from what is stored under `key` (an index of a list, say), named `what`,
   // kept with the store until the key changes. Only where the storage keeps change stamps:
   // elsewhere, or while a change of the key is pending, `make` runs at every call.
@@ -266,6 +272,11 @@ class RecordStore {
   void carrySummary(platform::ListRows& rows, std::string_view key, std::optional<boost::json::value> before,
                     const boost::json::array& front);
 
+  // The key's change stamp now, or nothing when the storage keeps none or cannot answer.
+  std::optional<uint64_t> stampNow(std::string_view key);
+  // `count` elements were put in front of the list under `key`, which stood at `before`.
+  void noteFrontAddition(std::string_view key, std::optional<uint64_t> before, size_t count);
+
   platform::Services& services_;
   ValueCipher cipher_;
   std::unordered_map<std::string, ListSummarizer> summarizers_;
@@ -279,6 +290,14 @@ class RecordStore {
     std::shared_ptr<const void> value;
   };
   std::unordered_map<std::string, Kept> kept_;  // by what, a newline, then the key
+  // This store's additions in front of each list, oldest first and each from the stamp the
+  // one before it left: a change between two of them starts the chain afresh.
+  struct FrontAddition {
+    uint64_t from, to;
+    size_t count;
+  };
+  static constexpr size_t kFrontAdditionsKept = 1024;
+  std::unordered_map<std::string, std::vector<FrontAddition>> frontAdditions_;
 
   int batchDepth_ = 0;
   uint64_t batchSerial_ = 0;  // counts outermost batches; 0 is never one

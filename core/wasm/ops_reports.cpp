@@ -2,9 +2,13 @@
 // (read a page at a time where the storage keeps lists as rows) and the currency symbol (again
 // on refresh), the one of the last opening while the sales, symbol and time zone are
 // unchanged; every other operation works on that snapshot, so switching views and periods
-// never rereads or decrypts the sales list.
+// never rereads or decrypts the sales list. Sales recorded at the counter since the last
+// opening are added in front of its snapshot; `reportsPrepare` makes the snapshot ahead of the
+// first opening, a slice of the sales per call, where the storage keeps change stamps (the
+// desktop program; elsewhere it does nothing and answers done).
 //
-//   reportsOpen {}                                   -> {count, symbol, built}
+//   reportsPrepare {}                                -> {done}
+//   reportsOpen {}                                   -> {count, symbol, built, added}
 //   reportsView {view, period, sort, search}         -> the view's figures and rows
 //   reportsInvoice {index}                           -> an Overview row's detail
 //   reportsCustomer {key}                            -> a Ledger row's detail
@@ -44,10 +48,19 @@ reports::Period periodArg(const json::value& args) {
 
 }  // namespace
 
+QV_OPERATION(reportsPrepare) {
+  const std::string symbol = pos::PosStore(recordStore()).getAppSettings().currency_symbol;
+  return json::object{{"done", snapshots().prepare(recordStore(), pos::keys::kTransactions, symbol, services().clock,
+                                                   reports::SnapshotCache::kPrepareSales,
+                                                   reports::SnapshotCache::kPrepareStepMs)}};
+}
+
 QV_OPERATION(reportsOpen) {
   const std::string symbol = pos::PosStore(recordStore()).getAppSettings().currency_symbol;
-  const auto [snapshot, built] = snapshots().open(recordStore(), pos::keys::kTransactions, symbol, services().clock);
-  return json::object{{"count", snapshot.sales.size()}, {"symbol", snapshot.symbol}, {"built", built}};
+  const auto [snapshot, built, added] =
+      snapshots().open(recordStore(), pos::keys::kTransactions, symbol, services().clock);
+  return json::object{
+      {"count", snapshot.sales.size()}, {"symbol", snapshot.symbol}, {"built", built}, {"added", added}};
 }
 
 QV_OPERATION(reportsClose) {

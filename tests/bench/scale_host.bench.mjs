@@ -14,6 +14,11 @@
 // - open to first paint of History, Reports, Day Book, Trial Balance and Balance Sheet
 //   (median of 3; History: its first painted cards; Reports: the report shown, the page shows
 //   only a spinner before; statements: their screen as statement_screens.bench takes it);
+//   Reports' first opening on its own (the page makes its snapshot ahead, in slices from 3 s
+//   after the start: said whether that was done by then), and Reports opened after the sales
+//   (the snapshot carried over them);
+// - the page's own preparation of Reports: its slices (the longest holds the page's thread),
+//   how many, and when it was done;
 // - one internal snapshot's size, and whether ten of them fit the engine's quota beside the store;
 // - closing the window (SIGTERM, as the window manager's close: the close snapshot, then the
 //   web view) to the program's exit;
@@ -102,9 +107,28 @@ const PAGE_SCRIPT = `
   const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
   const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith(text));
 
+  // The page's preparation of Reports, timed slice by slice.
+  const scriptStart = performance.now();
+  const preparing = { slices: 0, longest: 0, total: 0, median: 0, startAt: null, doneAt: null, slowest: [] };
+  const sliceTimes = [];
   // The close: the runner's snapshot is timed and its outcome said (the runner itself ignores it).
   const call = window.quovaneCore.call;
   window.quovaneCore.call = (name, args) => {
+    if (name === 'reportsPrepare') {
+      const start = performance.now();
+      const answer = call(name, args);
+      const ms = performance.now() - start;
+      preparing.startAt ??= start - scriptStart;
+      preparing.slices++;
+      preparing.longest = Math.max(preparing.longest, ms);
+      preparing.total += ms;
+      sliceTimes.push(ms);
+      preparing.median = median(sliceTimes);
+      // The slowest three, with their place in the run.
+      preparing.slowest = [...preparing.slowest, [sliceTimes.length, Math.round(ms)]].sort((a, b) => b[1] - a[1]).slice(0, 3);
+      if (JSON.parse(answer).done && preparing.doneAt === null) preparing.doneAt = performance.now() - scriptStart;
+      return answer;
+    }
     if (name !== 'createSnapshot' || !window.qvBenchClosing) return call(name, args);
     const start = performance.now();
     try {
@@ -170,7 +194,12 @@ const PAGE_SCRIPT = `
 
   await step('History', async () => ({ times: await history() }));
   const reports = [];
-  await step('Reports', async () => { reports.push(await reportsOpen()); return { times: reports.slice() }; });
+  await step('Reports', async () => {
+    const prepared = preparing.doneAt !== null;
+    const at = performance.now() - scriptStart;
+    reports.push(await reportsOpen());
+    return { times: reports.slice(), first: { ms: reports[0], at, prepared, preparing: { ...preparing } } };
+  });
   await step('Accounts', async () => ({ ms: await toAccounts() }));
   for (const label of ['Day Book', 'Trial Balance', 'Balance Sheet']) await step(label, () => section(label));
   await step('Reports again', async () => {
@@ -226,6 +255,9 @@ const PAGE_SCRIPT = `
     }
     return { holds, change };
   });
+
+  // Sales were recorded since Reports' last opening: the snapshot is carried over them.
+  await step('Reports after sales', async () => ({ ms: await reportsOpen(), preparing }));
 
   await step('backup hold', async () => {
     const folder = ${JSON.stringify('@BACKUPS@')};
@@ -291,7 +323,7 @@ const PAGE_SCRIPT = `
 const LIMITS = {
   start: 300, History: 600, Reports: 400, Accounts: 400, 'Day Book': 1000, 'Trial Balance': 1000,
   'Balance Sheet': 1000, 'Reports again': 1200, 'POS again': 300,
-  checkout: 900, 'mirror hold': 300, 'backup hold': 300, 'snapshot size': 300, done: 60,
+  checkout: 900, 'mirror hold': 300, 'Reports after sales': 400, 'backup hold': 300, 'snapshot size': 300, done: 60,
 };
 const STEPS = Object.keys(LIMITS).slice(1);
 
@@ -443,6 +475,22 @@ const rows = [
   // The lists are read where they are first shown, no longer at the start: the first open of
   // History is where a year of sales is read.
   ['  History, first open (not a target)', '', (r) => r.History?.times?.length && { text: ms(r.History.times[0]) }, 'History'],
+  // The first opening came `at` seconds into the run: after the page's preparation, or before
+  // it was done (the opening then finished it).
+  ['Reports: first opening', '< 300 ms', (r) => {
+    const first = r.Reports?.first;
+    return first && { text: `${ms(first.ms)} (${(first.at / 1000).toFixed(1)} s in, ${first.prepared ? 'prepared' : 'not yet prepared'})`, met: first.ms < 300 };
+  }, 'Reports'],
+  ['Reports: opened after 13 sales', '< 300 ms', (r) => r['Reports after sales']?.ms !== undefined &&
+    { text: ms(r['Reports after sales'].ms), met: r['Reports after sales'].ms < 300 }, 'Reports after sales'],
+  ["page's thread held by a slice of Reports' preparation", '<= 50 ms', (r) => {
+    const p = r['Reports after sales']?.preparing;
+    return p?.slices && { text: ms(p.longest), met: p.longest <= 50 };
+  }, 'Reports after sales'],
+  ['  its slices: how many, median, all, from-to (not a target)', '', (r) => {
+    const p = r['Reports after sales']?.preparing;
+    return p?.slices && { text: `${p.slices}, ${ms(p.median)}, ${ms(p.total)}, ${(p.startAt / 1000).toFixed(1)}-${p.doneAt === null ? 'not done' : `${(p.doneAt / 1000).toFixed(1)} s`}` };
+  }, 'Reports after sales'],
   ['  statement painted, median (not a target)', '', (r) => {
     const all = ['Day Book', 'Trial Balance', 'Balance Sheet'].map((n) => r[n]?.complete).filter(Boolean);
     return all.length === 3 && { text: all.map((t) => ms(median(t))).join(' / ') };
@@ -494,6 +542,8 @@ for (const row of table) console.log(row.map((cell, c) => (c === 0 ? cell.padEnd
 notes.forEach((note, i) => console.log(`[${i + 1}] ${note}`));
 for (const sales of SIZES) {
   const r = results.get(sales);
+  const p = r['Reports after sales']?.preparing;
+  if (p?.slices) console.log(`${sales} sales: Reports' preparation, slowest slices (place, ms): ${p.slowest.map(([at, t]) => `${at}: ${t}`).join(', ')}`);
   if (r.checkout?.median) console.log(`${sales} sales: completeSale ${ms(r.checkout.min)}–${ms(r.checkout.max)}; mirror holds ${r['mirror hold']?.holds?.map(ms).join(', ') ?? '-'}; backup file ${r['backup hold']?.refused ? `refused (${r['backup hold'].refused})` : 'written'} in ${r['backup hold']?.ms !== undefined ? ms(r['backup hold'].ms) : '-'}`);
 }
 log(`whole scenario: ${((Date.now() - runStarted) / 1000).toFixed(0)} s`);

@@ -1,6 +1,7 @@
 // Reports in the desktop program, where the sales are rows of the database with the engine's
 // change stamps: the snapshot is made from the rows, kept from one opening to the next while
-// they are unchanged, and made again after a sale at the counter.
+// they are unchanged, and carried over a sale at the counter (the sale alone read and put in
+// front); made ahead of the first opening, the opening reads only what was sold since.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { COUNTER_PAGE, hostHome, startHost } from '../lib/host.mjs';
@@ -25,28 +26,50 @@ const PAGE_SCRIPT = `
     return;
   }
   const ledger = (search) => core('reportsView', { view: 'ledger', search }).groups;
-  const opened = [core('reportsOpen')];
-  const before = ledger('');
-  core('reportsClose');
-  opened.push(core('reportsOpen'));
-  core('reportsClose');
+  if (sessionStorage.getItem('reports-phase') === 'sell') {
+    const opened = [core('reportsOpen')];
+    const before = ledger('');
+    core('reportsClose');
+    opened.push(core('reportsOpen'));
+    core('reportsClose');
+    await sellTwoTeas();
+    opened.push(core('reportsOpen'));
+    const ravi = ledger('Ravi');
+    core('reportsClose');
+    sessionStorage.setItem('reports-phase', 'prepare');
+    report({ opened, before, ravi });
+    location.reload();  // again a core that has read nothing of the list
+    return;
+  }
+  // Made ahead in slices (as the page's own runner does after the start), then a sale.
+  while (!core('reportsPrepare').done);
   await sellTwoTeas();
-  opened.push(core('reportsOpen'));
+  const opened = core('reportsOpen');
   const ravi = ledger('Ravi');
+  const invoice = core('reportsView', { view: 'overview', period: 'year', search: 'Ravi' }).list;
   core('reportsClose');
-  report({ opened, before, ravi });
+  report({ opened, ravi, invoice });
 `;
 
-test('Reports reads the sales rows, keeps its figures until a sale changes them', async () => {
+test('Reports reads the sales rows, keeps its figures and carries them over a sale, made ahead or not', async () => {
   const host = startHost(hostHome(), PAGE_SCRIPT);
   running.push(host);
   const { opened, before, ravi, error } = await host.next(90000);
   assert.equal(error, undefined, error);
+  // The sale is put in front by this opening or by the page's own preparation before it.
   assert.deepEqual(opened.map(({ count, built }) => ({ count, built })),
-    [{ count: 150, built: true }, { count: 150, built: false }, { count: 151, built: true }]);
+    [{ count: 150, built: true }, { count: 150, built: false }, { count: 151, built: false }]);
   // 40 customers, the one who spent most first: n % 40 == 29 holds 29, 69, 109 and 149.
   assert.equal(before.length, 40);
   assert.deepEqual(before[0], { key: 'Customer 29', name: 'Customer 29', phone: '', spent: '₹396.00', count: '4 invoices' });
   assert.deepEqual(ravi, [{ key: 'Ravi', name: 'Ravi', phone: '9876543210', spent: '₹150.00', count: '1 invoice' }]);
+
+  const prepared = await host.next(90000);
+  assert.equal(prepared.error, undefined, prepared.error);
+  // Ready before the sale, the opening after it read no more than that sale.
+  assert.deepEqual({ count: prepared.opened.count, built: prepared.opened.built }, { count: 152, built: false });
+  assert.deepEqual(prepared.ravi, [{ key: 'Ravi', name: 'Ravi', phone: '9876543210', spent: '₹300.00', count: '2 invoices' }]);
+  assert.equal(prepared.invoice.rows.length, 2);
+  assert.ok(prepared.invoice.rows.every((row) => row.customer === 'Ravi' && row.total === '₹150.00'), JSON.stringify(prepared.invoice));
   assert.deepEqual(await host.close(), { code: 0, signal: null });
 });

@@ -4,6 +4,7 @@
 import { AutoBackupRunner } from './AutoBackupRunner';
 import { CoreGate } from './CoreGate';
 import { DeviceBinding } from './DeviceBinding';
+import { ReportsPreparation } from './ReportsPreparation';
 import { RouteView } from './routes';
 import { autoBackupTasks, RestoreGate } from './startup';
 import { ThemeProvider } from './theme';
@@ -15,7 +16,9 @@ export function App() {
         <RestoreGate>
           <DeviceBinding>
             <AutoBackupRunner tasks={autoBackupTasks}>
-              <RouteView />
+              <ReportsPreparation>
+                <RouteView />
+              </ReportsPreparation>
             </AutoBackupRunner>
           </DeviceBinding>
         </RestoreGate>
