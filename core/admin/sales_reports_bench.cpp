@@ -285,7 +285,7 @@ BENCHMARK(qv::admin::reports::BM_SnapshotPages)
     ->ArgNames({"sales", "rows"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(qv::admin::reports::BM_SnapshotPrepare)
-    ->ArgsProduct({{100'000}, {50, 250}})
+    ->ArgsProduct({{100'000}, {50, qv::admin::reports::SnapshotCache::kPrepareSales}})
     ->ArgNames({"sales", "rows"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
