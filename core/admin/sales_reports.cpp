@@ -515,7 +515,8 @@ void SnapshotCache::startBuilding(std::string_view settingsSymbol, const platfor
 
 SnapshotCache::Progress SnapshotCache::follow(storage::RecordStore& store, std::string_view key, uint64_t stamp,
                                               std::string_view settingsSymbol, const platform::Clock& clock,
-                                              size_t pageSales, const std::function<bool()>& another) {
+                                              size_t pageSales, bool sized,
+                                              const std::function<bool()>& another) {
   Progress progress;
   bool current = stamp_ && keeps(settingsSymbol, clock);
   if (current && *stamp_ != stamp) {
@@ -530,11 +531,7 @@ SnapshotCache::Progress SnapshotCache::follow(storage::RecordStore& store, std::
       progress.added = *front;
     }
   }
-  if (!current) {
-    startBuilding(settingsSymbol, clock, store.countElements(key));
-    stamp_ = stamp;
-    if (!another()) return progress;
-  }
+  if (!current) startBuilding(settingsSymbol, clock, sized ? store.countElements(key) : 0);
   stamp_ = stamp;
   const size_t asked = std::max<size_t>(pageSales, 1);
   while (!whole_ && another()) {
@@ -562,7 +559,7 @@ SnapshotCache::Opened SnapshotCache::open(storage::RecordStore& store, std::stri
   // Taken before the read: a change after it changes the stamp, so it can only cause a miss.
   const std::optional<uint64_t> stamp = store.changeStamp(key);
   if (!stamp) return open(store.readJson(key), settingsSymbol, clock);
-  const Progress progress = follow(store, key, *stamp, settingsSymbol, clock, pageSales, [] { return true; });
+  const Progress progress = follow(store, key, *stamp, settingsSymbol, clock, pageSales, true, [] { return true; });
   open_ = true;
   return {builder_->snapshot(), progress.read, progress.added};
 }
@@ -575,7 +572,7 @@ bool SnapshotCache::prepare(storage::RecordStore& store, std::string_view key, s
   const int64_t until = clock.nowMillis() + forMs;
   bool first = true;
   const auto another = [&] { return std::exchange(first, false) || clock.nowMillis() < until; };
-  return follow(store, key, *stamp, settingsSymbol, clock, pageSales, another).ready;
+  return follow(store, key, *stamp, settingsSymbol, clock, pageSales, false, another).ready;
 }
 
 SnapshotCache::Opened SnapshotCache::open(std::shared_ptr<const json::value> stored, std::string_view settingsSymbol,

@@ -204,11 +204,12 @@ class SnapshotCache {
     size_t added = 0;    // sales put in front
   };
   // Brings the snapshot up to the list at `stamp`, reading pages of `pageSales` of the rows not
-  // read yet while `another()` says so (asked before each page, and after a new start's count
-  // of the rows, itself a page's worth of the engine's time).
+  // read yet while `another()` says so. A new start sizes the snapshot's table by the engine's
+  // count of the rows when `sized` (one allocation for a whole read; in a step of `prepare` the
+  // count and the table's 25 MB at 100,000 sales would be a step of their own).
   Progress follow(storage::RecordStore& store, std::string_view key, uint64_t stamp,
                   std::string_view settingsSymbol, const platform::Clock& clock, size_t pageSales,
-                  const std::function<bool()>& another);
+                  bool sized, const std::function<bool()>& another);
   // Whether the snapshot may serve again for `settingsSymbol` and `clock`, whatever the list.
   bool keeps(std::string_view settingsSymbol, const platform::Clock& clock) const;
   // The old snapshot goes first (two snapshots of 100,000 sales at once are a hundred megabytes

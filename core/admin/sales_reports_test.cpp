@@ -457,9 +457,8 @@ TEST(SalesReportSnapshotCache, PreparedInSlicesBetweenSalesItIsTheWholeList) {
       if (slices == 2 || slices == 4) c.change(shop, next);
       ASSERT_LT(slices, 40);
     }
-    // A first step counting the rows, then 23 sales in slices of 4 (the last one short); after
-    // a new start as many again.
-    EXPECT_EQ(slices, c.startsAgain ? 5 + 5 : 6);
+    // 23 sales in slices of 4 (the last one short), and as many again after a new start.
+    EXPECT_EQ(slices, c.startsAgain ? 4 + 5 : 5);
     const auto wholeReads = shop.env.local.rowReads(pos::keys::kTransactions);
     const auto [snapshot, built, added] = cache.open(shop.records, pos::keys::kTransactions, "₹", shop.env.clock);
     EXPECT_EQ(shop.env.local.rowReads(pos::keys::kTransactions), wholeReads);  // pages only
@@ -514,10 +513,9 @@ TEST(SalesReportSnapshotCache, APreparationStepReadsPagesForTheTimeItIsGiven) {
   record(shop.records, 0, 30, shop.env.clock);
   const TickingClock clock(shop.env.clock);
   SnapshotCache cache;
-  // Started at 0 ms: the rows counted, then pages at 5 and 10 ms, not at 15 (8 sales read).
+  // A page at once, then pages at 5 and 10 ms, not at 15.
   EXPECT_FALSE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", clock, 4, 12));
-  // Then a page at once, and more at 5 and 10 ms after the start of the step (20 read).
-  EXPECT_FALSE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", clock, 4, 12));
+  EXPECT_FALSE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", clock, 4, 12));  // 24 of 30
   EXPECT_TRUE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", clock, 4, 12));
   const auto opened = cache.open(shop.records, pos::keys::kTransactions, "₹", clock);
   EXPECT_FALSE(opened.built);
