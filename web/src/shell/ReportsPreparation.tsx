@@ -3,8 +3,12 @@ import { useEffect } from 'preact/hooks';
 import { isDesktopHost } from '../platform/bridge';
 import { callCore } from '../platform/core';
 
-/** Long enough for the start-up's own writes (restore, mirror save, backup check) to be done. */
-export const PREPARE_AFTER_MS = 3_000;
+/**
+ * After the start's first paint and its own core calls (restore, device binding, backup check):
+ * the sooner it starts, the likelier an owner opening Reports soon after the start finds it
+ * ready. The writes that follow (the data file's save) run off the page's thread.
+ */
+export const PREPARE_AFTER_MS = 1_000;
 
 /**
  * Makes the Reports view's snapshot of the sales ahead of its first opening, inside the desktop
