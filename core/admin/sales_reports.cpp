@@ -572,6 +572,11 @@ bool SnapshotCache::prepare(storage::RecordStore& store, std::string_view key, s
   const int64_t until = clock.nowMillis() + forMs;
   bool first = true;
   const auto another = [&] { return std::exchange(first, false) || clock.nowMillis() < until; };
+  if (read_ == 0 && !whole_) {
+    // A first step: one short page, whatever the time (see kPrepareFirstSales).
+    const auto once = [&] { return std::exchange(first, false); };
+    return follow(store, key, *stamp, settingsSymbol, clock, std::min(pageSales, kPrepareFirstSales), false, once).ready;
+  }
   return follow(store, key, *stamp, settingsSymbol, clock, pageSales, false, another).ready;
 }
 

@@ -166,6 +166,9 @@ class SnapshotCache {
   // in all) and opening its rows, the core parsing them. A step is then one or two pages.
   static constexpr size_t kPrepareSales = 200;
   static constexpr int64_t kPrepareStepMs = 12;
+  // The first step of a preparation reads only this many: it also pays for the page's first
+  // use of the row-reading and parsing code (25-40 ms), which a page of 200 took past 50 ms.
+  static constexpr size_t kPrepareFirstSales = 20;
 
   struct Opened {
     const SalesSnapshot& snapshot;
@@ -181,7 +184,8 @@ class SnapshotCache {
   Opened open(storage::RecordStore& store, std::string_view key, std::string_view settingsSymbol,
               const platform::Clock& clock, size_t pageSales = kPageSales);
   // Makes the snapshot of the sales under `key` ahead of an opening, reading a page of
-  // `pageSales` more of them, and more pages until `forMs` have passed on `clock`; answers
+  // `pageSales` more of them (kPrepareFirstSales at most while none is read), and more pages
+  // until `forMs` have passed on `clock`; answers
   // whether it is ready (the next opening then reads at most the sales recorded meanwhile).
   // Sales put in front meanwhile are added as in `open`; any other change starts it again.
   // Where the storage keeps no change stamps, or while the view is open, it does nothing and

@@ -513,11 +513,26 @@ TEST(SalesReportSnapshotCache, APreparationStepReadsPagesForTheTimeItIsGiven) {
   record(shop.records, 0, 30, shop.env.clock);
   const TickingClock clock(shop.env.clock);
   SnapshotCache cache;
-  // A page at once, then pages at 5 and 10 ms, not at 15.
+  // The first step reads one page whatever the time (4 of 30); each later one a page at once,
+  // then pages at 5 and 10 ms, not at 15.
   EXPECT_FALSE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", clock, 4, 12));
-  EXPECT_FALSE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", clock, 4, 12));  // 24 of 30
+  EXPECT_FALSE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", clock, 4, 12));  // 16 of 30
+  EXPECT_FALSE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", clock, 4, 12));  // 28 of 30
   EXPECT_TRUE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", clock, 4, 12));
   const auto opened = cache.open(shop.records, pos::keys::kTransactions, "₹", clock);
+  EXPECT_FALSE(opened.built);
+  EXPECT_EQ(described(opened.snapshot), describedFromScratch(shop));
+}
+
+TEST(SalesReportSnapshotCache, APreparationsFirstStepReadsAShortPage) {
+  Shop shop(/*listRows=*/true);
+  record(shop.records, 0, SnapshotCache::kPrepareFirstSales + 5, shop.env.clock);
+  SnapshotCache cache;
+  // Pages of more than the whole list: the first step still reads only the first few.
+  const size_t page = SnapshotCache::kPrepareFirstSales + 10;
+  EXPECT_FALSE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", shop.env.clock, page, 1000));
+  EXPECT_TRUE(cache.prepare(shop.records, pos::keys::kTransactions, "₹", shop.env.clock, page, 1000));
+  const auto opened = cache.open(shop.records, pos::keys::kTransactions, "₹", shop.env.clock);
   EXPECT_FALSE(opened.built);
   EXPECT_EQ(described(opened.snapshot), describedFromScratch(shop));
 }

@@ -6,9 +6,10 @@ import { callCore } from '../platform/core';
 /**
  * After the start's first paint and its own core calls (restore, device binding, backup check):
  * the sooner it starts, the likelier an owner opening Reports soon after the start finds it
- * ready. The writes that follow (the data file's save) run off the page's thread.
+ * ready. Not sooner: at 1 s its first steps met the start's data file save (another thread
+ * reading every row) and a few held the page 51-77 ms at 100,000 sales.
  */
-export const PREPARE_AFTER_MS = 1_000;
+export const PREPARE_AFTER_MS = 2_000;
 
 /**
  * Makes the Reports view's snapshot of the sales ahead of its first opening, inside the desktop
