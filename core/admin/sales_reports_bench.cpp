@@ -198,20 +198,27 @@ bool storedAsRows(platform::TestServices& env, int count) {
   return writer.writeJson(pos::keys::kTransactions, *storedSales(count));
 }
 
-void BM_SnapshotPages(benchmark::State& state) {
+// A shop of `count` sales kept as rows, and the clock its snapshots are made with.
+struct SalesAsRows {
+  explicit SalesAsRows(int64_t count) : stored(storedAsRows(env, static_cast<int>(count))) {}
   platform::TestServices env;
-  if (!storedAsRows(env, static_cast<int>(state.range(0)))) {
+  const platform::ZoneClock zone = europeanClock();
+  const BenchClock clock{zone, 0};
+  bool stored;
+};
+
+void BM_SnapshotPages(benchmark::State& state) {
+  SalesAsRows shop(state.range(0));
+  if (!shop.stored) {
     state.SkipWithError("not stored");
     return;
   }
-  const platform::ZoneClock zone = europeanClock();
-  const BenchClock clock(zone, 0);
   size_t bytes = 0;
   for (auto _ : state) {
-    storage::RecordStore store(env.services());  // nothing of the list at hand
+    storage::RecordStore store(shop.env.services());  // nothing of the list at hand
     SnapshotCache cache;
     const size_t before = heapBytes();
-    const auto opened = cache.open(store, pos::keys::kTransactions, "₹", clock, static_cast<size_t>(state.range(1)));
+    const auto opened = cache.open(store, pos::keys::kTransactions, "₹", shop.clock, static_cast<size_t>(state.range(1)));
     bytes = heapBytes() - before;
     if (!opened.built || opened.snapshot.sales.size() != static_cast<size_t>(state.range(0))) {
       state.SkipWithError("not built from every sale");
@@ -221,27 +228,25 @@ void BM_SnapshotPages(benchmark::State& state) {
 }
 
 void BM_SnapshotPrepare(benchmark::State& state) {
-  platform::TestServices env;
-  if (!storedAsRows(env, static_cast<int>(state.range(0)))) {
+  SalesAsRows shop(state.range(0));
+  if (!shop.stored) {
     state.SkipWithError("not stored");
     return;
   }
-  const platform::ZoneClock zone = europeanClock();
-  const BenchClock clock(zone, 0);
   double longest = 0, total = 0;
   int64_t steps = 0;
   for (auto _ : state) {
-    storage::RecordStore store(env.services());  // nothing of the list at hand
+    storage::RecordStore store(shop.env.services());  // nothing of the list at hand
     SnapshotCache cache;
     for (bool done = false; !done;) {
       const auto start = std::chrono::steady_clock::now();
-      done = cache.prepare(store, pos::keys::kTransactions, "₹", clock, static_cast<size_t>(state.range(1)));
+      done = cache.prepare(store, pos::keys::kTransactions, "₹", shop.clock, static_cast<size_t>(state.range(1)));
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       longest = std::max(longest, ms);
       total += ms;
       ++steps;
     }
-    if (cache.open(store, pos::keys::kTransactions, "₹", clock).built) state.SkipWithError("not ready");
+    if (cache.open(store, pos::keys::kTransactions, "₹", shop.clock).built) state.SkipWithError("not ready");
   }
   state.counters["steps"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
   state.counters["longest_ms"] = longest;
@@ -249,17 +254,15 @@ void BM_SnapshotPrepare(benchmark::State& state) {
 }
 
 void BM_SnapshotCarry(benchmark::State& state) {
-  platform::TestServices env;
-  if (!storedAsRows(env, static_cast<int>(state.range(0)))) {
+  SalesAsRows shop(state.range(0));
+  if (!shop.stored) {
     state.SkipWithError("not stored");
     return;
   }
   const auto sold = storedSales(static_cast<int>(state.range(1)));
-  const platform::ZoneClock zone = europeanClock();
-  const BenchClock clock(zone, 0);
-  storage::RecordStore store(env.services());
+  storage::RecordStore store(shop.env.services());
   SnapshotCache cache;
-  (void)cache.open(store, pos::keys::kTransactions, "₹", clock);
+  (void)cache.open(store, pos::keys::kTransactions, "₹", shop.clock);
   cache.close();
   for (auto _ : state) {
     state.PauseTiming();
@@ -267,7 +270,7 @@ void BM_SnapshotCarry(benchmark::State& state) {
       if (!store.prependJson(pos::keys::kTransactions, {sale})) state.SkipWithError("not stored");
     }
     state.ResumeTiming();
-    const auto opened = cache.open(store, pos::keys::kTransactions, "₹", clock);
+    const auto opened = cache.open(store, pos::keys::kTransactions, "₹", shop.clock);
     if (opened.built || opened.added != sold->as_array().size()) state.SkipWithError("not carried over");
     cache.close();
   }
