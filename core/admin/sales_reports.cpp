@@ -146,6 +146,27 @@ std::optional<int64_t> parseIso(std::string_view s, const platform::Clock* clock
   return platform::epochMillisOf(year, month, day, hour, minute, second, millis) - offsetMs;
 }
 
+// The instant of a stored sale read without a zone: what the order kept beside the list goes
+// by, the same in every zone.
+std::optional<int64_t> storedInstant(const json::value& sale) {
+  const auto* o = sale.if_object();
+  const auto* at = o ? o->if_contains("created_at") : nullptr;
+  return at && at->is_string() ? parseIso(std::string_view(at->get_string()), nullptr) : std::nullopt;
+}
+
+std::optional<int64_t> wholeNumber(const json::value* v) {
+  if (!v) return std::nullopt;
+  if (const auto* i = v->if_int64()) return *i;
+  if (const auto* u = v->if_uint64(); u && *u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return static_cast<int64_t>(*u);
+  return std::nullopt;
+}
+
+json::value orderJson(const SalesOrder& order) {
+  return json::object{{"count", order.count},
+                      {"sorted", order.sortedTail},
+                      {"newest", order.newest ? json::value(*order.newest) : json::value(nullptr)}};
+}
+
 std::string symbolOf(std::string_view settingsSymbol) {
   return settingsSymbol.empty() ? kDefaultSymbol : std::string(settingsSymbol);
 }
@@ -382,6 +403,66 @@ std::string periodLabel(Period period) {
 
 std::optional<int64_t> parseInstant(std::string_view text) { return parseIso(text, nullptr); }
 
+SalesOrder salesOrder(const json::array& stored) {
+  SalesOrder order{stored.size(), 0, std::nullopt};
+  for (size_t i = stored.size(); i-- > 0;) {
+    const auto at = storedInstant(stored[i]);
+    if (!at || (order.newest && *at < *order.newest)) break;
+    order.newest = at;
+    ++order.sortedTail;
+  }
+  return order;
+}
+
+void addInFront(SalesOrder& order, const json::array& front) {
+  // Only a run that reaches the front of the list goes on into the sales put before it.
+  bool running = order.sortedTail == order.count;
+  for (size_t i = front.size(); running && i-- > 0;) {
+    const auto at = storedInstant(front[i]);
+    running = at && !(order.newest && *at < *order.newest);
+    if (running) {
+      order.newest = at;
+      ++order.sortedTail;
+    }
+  }
+  order.count += front.size();
+}
+
+std::optional<SalesOrder> salesOrderIn(const json::value& summary) {
+  const auto* o = summary.if_object();
+  const auto* member = o ? o->if_contains("order") : nullptr;
+  const auto* order = member ? member->if_object() : nullptr;
+  if (!order) return std::nullopt;
+  const auto count = wholeNumber(order->if_contains("count"));
+  const auto sorted = wholeNumber(order->if_contains("sorted"));
+  const auto* newest = order->if_contains("newest");
+  if (!count || !sorted || *count < 0 || *sorted < 0 || *sorted > *count || !newest) return std::nullopt;
+  SalesOrder out{static_cast<size_t>(*count), static_cast<size_t>(*sorted), wholeNumber(newest)};
+  if (!newest->is_null() && !out.newest) return std::nullopt;
+  return out;
+}
+
+storage::RecordStore::ListSummarizer withSalesOrder(storage::RecordStore::ListSummarizer summarizer) {
+  auto of = [of = std::move(summarizer.of)](const json::array& stored) {
+    json::value summary = of(stored);
+    if (auto* o = summary.if_object()) (*o)["order"] = orderJson(salesOrder(stored));
+    return summary;
+  };
+  auto addFront = [add = std::move(summarizer.addFront)](json::value& summary, const json::array& front) {
+    std::optional<SalesOrder> order = salesOrderIn(summary);
+    add(summary, front);
+    auto* o = summary.if_object();
+    if (!o) return;
+    if (!order) {
+      o->erase("order");  // a summary kept before the order was: none to carry
+      return;
+    }
+    addInFront(*order, front);
+    (*o)["order"] = orderJson(*order);
+  };
+  return {std::move(of), std::move(addFront)};
+}
+
 void* SnapshotMemory::allocate(size_t bytes, size_t align) {
   const size_t pad = (align - reinterpret_cast<uintptr_t>(next_) % align) % align;
   if (pad + bytes <= left_) {
@@ -508,6 +589,8 @@ void SnapshotCache::startBuilding(std::string_view settingsSymbol, const platfor
   stamp_.reset();
   read_ = 0;
   whole_ = false;
+  sortedFrom_.reset();
+  lastAt_.reset();
   local_ = std::make_unique<platform::LocalTimes>(clock);
   clock_ = &clock;
   builder_.emplace(settingsSymbol, *local_, expectedSales);
@@ -546,6 +629,7 @@ SnapshotCache::Progress SnapshotCache::follow(storage::RecordStore& store, std::
     if (page) {
       builder_->add(std::span<const json::value>(page->data(), page->size()));
       read_ += page->size();
+      if (!page->empty()) lastAt_ = storedInstant(page->back());
     }
     whole_ = !page || page->size() < asked;
   }
@@ -559,16 +643,51 @@ SnapshotCache::Opened SnapshotCache::open(storage::RecordStore& store, std::stri
   // Taken before the read: a change after it changes the stamp, so it can only cause a miss.
   const std::optional<uint64_t> stamp = store.changeStamp(key);
   if (!stamp) return open(store.readJson(key), settingsSymbol, clock);
-  const Progress progress = follow(store, key, *stamp, settingsSymbol, clock, pageSales, true, [] { return true; });
+  // In time order, each view reads what its period needs (`cover`); else the whole list now.
+  const std::optional<size_t> ordered = sortedFrom(store, key);
+  const Progress progress =
+      follow(store, key, *stamp, settingsSymbol, clock, pageSales, !ordered, [&] { return !ordered; });
+  sortedFrom_ = ordered;
   open_ = true;
   return {builder_->snapshot(), progress.read, progress.added};
 }
 
+bool SnapshotCache::covers(std::optional<int64_t> since) const {
+  if (whole_) return true;
+  // Every sale after the last one read is no newer than it, once that one is in the run.
+  return since && sortedFrom_ && read_ > *sortedFrom_ && lastAt_ && *lastAt_ < *since;
+}
+
+std::optional<size_t> SnapshotCache::sortedFrom(storage::RecordStore& store, std::string_view key) {
+  const auto summary = store.keptSummary(key);
+  const auto order = summary ? salesOrderIn(*summary) : std::nullopt;
+  return order ? std::optional<size_t>(order->sortedFrom()) : std::nullopt;
+}
+
+void SnapshotCache::cover(storage::RecordStore& store, std::string_view key, std::optional<int64_t> since,
+                          size_t firstPageSales) {
+  if (!open_ || covers(since)) return;
+  const std::optional<uint64_t> stamp = store.changeStamp(key);
+  if (!stamp) return;
+  const std::string symbol = builder_->snapshot().symbol;  // outlives a new start
+  if (stamp != stamp_) {
+    follow(store, key, *stamp, symbol, *clock_, kPageSales, false, [] { return false; });
+    sortedFrom_ = sortedFrom(store, key);
+  }
+  // Small pages first: a recent period is often a page or two further on.
+  for (size_t pageSales = std::max<size_t>(firstPageSales, 1); !covers(since);
+       pageSales = std::min(pageSales * 2, kPageSales)) {
+    bool first = true;
+    follow(store, key, *stamp, symbol, *clock_, pageSales, false, [&] { return std::exchange(first, false); });
+  }
+}
+
 bool SnapshotCache::prepare(storage::RecordStore& store, std::string_view key, std::string_view settingsSymbol,
                             const platform::Clock& clock, size_t pageSales, int64_t forMs) {
-  if (open_) return true;  // the view's rows are indices into the snapshot
   const std::optional<uint64_t> stamp = store.changeStamp(key);
   if (!stamp) return true;
+  // The open view's rows are indices into the snapshot: it only grows at its end meanwhile.
+  if (open_ && (stamp != stamp_ || !keeps(settingsSymbol, clock))) return true;
   const int64_t until = clock.nowMillis() + forMs;
   bool first = true;
   const auto another = [&] { return std::exchange(first, false) || clock.nowMillis() < until; };

@@ -28,10 +28,8 @@
 
 #include "core/platform/local_times.h"
 #include "core/platform/services.h"
+#include "core/storage/record_store.h"
 
-namespace qv::storage {
-class RecordStore;
-}
 
 namespace qv::admin::reports {
 
@@ -146,14 +144,38 @@ class SnapshotBuilder {
   std::unordered_set<std::string_view> known_;
 };
 
+// How the stored sales run in time, kept with the sums beside the sales list (member "order"
+// of its summary, carried as the counter puts sales in front) so that a snapshot read from the
+// front of the list can tell when it holds every sale of a period without reading the rest:
+// the last `sortedTail` of the `count` sales carry instants (read without a zone) that never
+// grow from front to back, the first of them at `newest`. The counter's sales come in time
+// order; a clock set back, or a sale whose time does not read, ends the run there.
+struct SalesOrder {
+  size_t count = 0;
+  size_t sortedTail = 0;
+  std::optional<int64_t> newest;
+  // The first position of the run.
+  size_t sortedFrom() const { return count - sortedTail; }
+};
+SalesOrder salesOrder(const boost::json::array& stored);
+// `order` with the sales `front` (newest first, as stored) put in front of its list.
+void addInFront(SalesOrder& order, const boost::json::array& front);
+// The order kept in a summary; nothing when it holds none.
+std::optional<SalesOrder> salesOrderIn(const boost::json::value& summary);
+// `summarizer`'s summary of the sales list with the order kept beside its own members.
+storage::RecordStore::ListSummarizer withSalesOrder(storage::RecordStore::ListSummarizer summarizer);
+
 // The snapshot kept from one opening of the Reports view to the next while it still describes
 // the stored sales, the symbol is the same and the clock (the same one, in the same zone)
 // still gives the local times it holds. Where the storage keeps change stamps, sales the
 // record store has only put in front of the list since (the counter's) are added in front of
 // it, and the snapshot can be made ahead of the first opening a slice at a time (`prepare`).
+// Where the sales' order is kept beside them (SalesOrder), an opening reads no further and a
+// view reads on only until the snapshot holds every sale of its period (`cover`).
 //
 //   auto [snapshot, built, added] = cache.open(store, kTransactions, symbol, clock);
-//   ... views of `snapshot` ...
+//   cache.cover(store, kTransactions, periodBounds(Period::Week, clock).start);
+//   ... views of the week over `snapshot` ...
 //   cache.close();
 class SnapshotCache {
  public:
@@ -179,8 +201,9 @@ class SnapshotCache {
   // The sales stored under `key`. Where the storage gives the list's change stamp, the
   // snapshot describes them while the stamp is the one it was built at, or while the record
   // store has only put sales in front of them since (those are read and added), and is built
-  // from the list a page at a time (nothing of it kept), finishing what `prepare` began;
-  // otherwise as open(store.readJson(key), ...).
+  // from the list a page at a time (nothing of it kept), finishing what `prepare` began; when
+  // the sales' order is kept beside them it may hold only the newest sales, and `cover` reads
+  // on. Otherwise as open(store.readJson(key), ...).
   Opened open(storage::RecordStore& store, std::string_view key, std::string_view settingsSymbol,
               const platform::Clock& clock, size_t pageSales = kPageSales);
   // Makes the snapshot of the sales under `key` ahead of an opening, reading a page of
@@ -188,8 +211,9 @@ class SnapshotCache {
   // until `forMs` have passed on `clock`; answers
   // whether it is ready (the next opening then reads at most the sales recorded meanwhile).
   // Sales put in front meanwhile are added as in `open`; any other change starts it again.
-  // Where the storage keeps no change stamps, or while the view is open, it does nothing and
-  // answers true.
+  // While the view is open it reads on at the end of the snapshot, and only while the sales are
+  // as the view has them. Where the storage keeps no change stamps, or while the view is open
+  // on sales changed since, it does nothing and answers true.
   bool prepare(storage::RecordStore& store, std::string_view key, std::string_view settingsSymbol,
                const platform::Clock& clock, size_t pageSales = kPrepareSales, int64_t forMs = 0);
   // The sales list parsed: the snapshot describes it while the record store answers this same
@@ -200,6 +224,11 @@ class SnapshotCache {
   const SalesSnapshot* opened() const { return open_ ? &builder_->snapshot() : nullptr; }
   // Keeps the snapshot for the next opening.
   void close() { open_ = false; }
+  // While open: reads on until the snapshot holds every sale at or after `since` (epoch ms),
+  // all of them when nothing is given. The snapshot only grows at its end, so the indices a
+  // view handed out stay valid. Pages start at `firstPageSales` and double up to kPageSales.
+  void cover(storage::RecordStore& store, std::string_view key, std::optional<int64_t> since,
+             size_t firstPageSales = kPrepareSales);
 
  private:
   struct Progress {
@@ -214,6 +243,11 @@ class SnapshotCache {
   Progress follow(storage::RecordStore& store, std::string_view key, uint64_t stamp,
                   std::string_view settingsSymbol, const platform::Clock& clock, size_t pageSales,
                   bool sized, const std::function<bool()>& another);
+  // Whether the snapshot holds every sale at or after `since` (all of them when nothing).
+  bool covers(std::optional<int64_t> since) const;
+  // The first position of the list's run in time order at its change stamp now, from the
+  // summary kept beside it (nothing when none is kept).
+  static std::optional<size_t> sortedFrom(storage::RecordStore& store, std::string_view key);
   // Whether the snapshot may serve again for `settingsSymbol` and `clock`, whatever the list.
   bool keeps(std::string_view settingsSymbol, const platform::Clock& clock) const;
   // The old snapshot goes first (two snapshots of 100,000 sales at once are a hundred megabytes
@@ -231,6 +265,11 @@ class SnapshotCache {
   std::optional<uint64_t> stamp_;
   size_t read_ = 0;
   bool whole_ = false;
+  // Where the list at `stamp_` runs in time order (the order kept beside it), and the instant
+  // of its element `read_ - 1` as read from the list's back half: every sale after that
+  // element is no newer.
+  std::optional<size_t> sortedFrom_;
+  std::optional<int64_t> lastAt_;
   // The local times the snapshot holds were learned from `clock_` by `local_`, which tells
   // whether the clock still gives them.
   std::unique_ptr<platform::LocalTimes> local_;

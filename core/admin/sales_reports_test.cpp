@@ -8,6 +8,7 @@
 #include "core/admin/sales_report_exports.h"
 #include "core/platform/calendar.h"
 #include "core/platform/test_services.h"
+#include "core/pos/history.h"
 #include "core/pos/rounding.h"
 #include "core/pos/store.h"
 
@@ -546,6 +547,188 @@ TEST(SalesReportSnapshotCache, WithoutChangeStampsPreparingDoesNothing) {
   const auto opened = cache.open(shop.records, pos::keys::kTransactions, "₹", shop.env.clock);
   EXPECT_TRUE(opened.built);  // nothing was made ahead
   EXPECT_EQ(opened.snapshot.sales.size(), 5u);
+}
+
+// A sale at an instant written as the counter writes it (UTC), or as any text.
+json::value saleAt(int n, std::string createdAt) {
+  return stored({"INV-" + std::to_string(n), std::move(createdAt), 10.0 + n, n % 2 ? "Cash" : "UPI",
+                 "Customer " + std::to_string(n % 7), "", json::array{line("Tea", "T-1", 10.0 + n, 1)}});
+}
+json::value saleAt(int n, int64_t at) { return saleAt(n, platform::isoTimestamp(at)); }
+
+TEST(SalesReportOrder, TheRunInTimeOrderAtTheBackOfTheListAndCarriedAsSalesComeInFront) {
+  constexpr int64_t kHour = 3'600'000;
+  const int64_t t = platform::TestServices::kDefaultNow;
+  const auto list = [](std::initializer_list<json::value> sales) { return json::array(sales.begin(), sales.end()); };
+  struct Case {
+    const char* what;
+    json::array stored;
+    SalesOrder order;
+  };
+  const Case cases[] = {
+      {"no sales", {}, {0, 0, std::nullopt}},
+      {"newest first, a tie", list({saleAt(1, t), saleAt(2, t - kHour), saleAt(3, t - kHour), saleAt(4, t - 5 * kHour)}),
+       {4, 4, t}},
+      {"an older sale in front", list({saleAt(1, t - 2 * kHour), saleAt(2, t), saleAt(3, t - kHour)}), {3, 2, t}},
+      // Local times read differently in each zone; unreadable ones and non-objects are no instant.
+      {"a local time", list({saleAt(1, t), saleAt(2, "2026-01-15T09:00:00"), saleAt(3, t - kHour)}), {3, 1, t - kHour}},
+      {"an unreadable time", list({saleAt(1, t), saleAt(2, "yesterday"), saleAt(3, t - kHour)}), {3, 1, t - kHour}},
+      {"not a sale", list({saleAt(1, t), 42, saleAt(3, t - kHour)}), {3, 1, t - kHour}},
+      {"the last one unreadable", list({saleAt(1, t), saleAt(2, "")}), {2, 0, std::nullopt}},
+      {"an offset written", list({saleAt(1, "2026-01-15T10:00:00+05:30"), saleAt(2, t - kHour)}), {2, 2, t - 30 * 60'000}},
+  };
+  const auto same = [](const SalesOrder& a, const SalesOrder& b) {
+    return a.count == b.count && a.sortedTail == b.sortedTail && a.newest == b.newest;
+  };
+  const json::array fronts[] = {
+      {},
+      list({saleAt(10, t + 2 * kHour), saleAt(11, t + kHour)}),           // newer, in order
+      list({saleAt(10, t + kHour), saleAt(11, t - 9 * kHour)}),           // the second older than the list's newest
+      list({saleAt(10, t - 9 * kHour), saleAt(11, t + kHour)}),           // in order with the list, not with itself
+      list({saleAt(10, "2026-01-15T12:00:00"), saleAt(11, t + kHour)}),  // a local time
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SalesOrder order = salesOrder(c.stored);
+    EXPECT_TRUE(same(order, c.order)) << order.count << " " << order.sortedTail;
+    for (size_t f = 0; f < std::size(fronts); ++f) {
+      SCOPED_TRACE("front " + std::to_string(f));
+      // Carried forward, it is the order of the whole list as it now stands.
+      SalesOrder carried = order;
+      addInFront(carried, fronts[f]);
+      json::array whole = fronts[f];
+      whole.insert(whole.end(), c.stored.begin(), c.stored.end());
+      const SalesOrder expected = salesOrder(whole);
+      EXPECT_TRUE(same(carried, expected)) << carried.sortedTail << " for " << expected.sortedTail;
+    }
+  }
+
+  // Kept in the summary beside History's sums, carried by the counter's additions; a summary
+  // kept before the order was gets none.
+  const auto summarizer = withSalesOrder(pos::salesSummarizer());
+  json::value summary = summarizer.of(cases[1].stored);
+  EXPECT_TRUE(summary.as_object().contains("modes"));
+  ASSERT_TRUE(salesOrderIn(summary));
+  EXPECT_TRUE(same(*salesOrderIn(summary), cases[1].order));
+  summarizer.addFront(summary, fronts[1]);
+  const auto parsed = salesOrderIn(json::parse(json::serialize(summary)));
+  ASSERT_TRUE(parsed);
+  EXPECT_TRUE(same(*parsed, {6, 6, t + 2 * kHour}));
+  json::value older = pos::salesSummary(cases[1].stored);
+  summarizer.addFront(older, fronts[1]);
+  EXPECT_FALSE(salesOrderIn(older));
+  EXPECT_TRUE(older.as_object().contains("days"));
+  for (const char* text : {R"({"order":{"count":2,"sorted":3,"newest":null}})", R"({"order":{"count":2,"sorted":1}})",
+                           R"({"order":{"count":-1,"sorted":0,"newest":null}})", R"({"order":{"count":2,"sorted":1,"newest":"x"}})"}) {
+    EXPECT_FALSE(salesOrderIn(json::parse(text))) << text;
+  }
+}
+
+// A shop whose History sums and sales order are kept beside its sales, as in the program.
+void keepsOrder(storage::RecordStore& records) {
+  records.summarizeList(std::string(pos::keys::kTransactions), withSalesOrder(pos::salesSummarizer()));
+}
+struct OrderedShop : Shop {
+  OrderedShop() : Shop(/*listRows=*/true) { keepsOrder(records); }
+  // Nothing of the list at hand, as after a start.
+  storage::RecordStore& restarted() {
+    records.setCacheEnabled(false);
+    records.setCacheEnabled(true);
+    return records;
+  }
+};
+
+TEST(SalesReportSnapshotCache, InTimeOrderAViewReadsAsFarAsItsPeriodAndShowsWhatAWholeReadWould) {
+  // Two sales a day for 60 days up to an hour ago (now is 2026-01-15 10:30 local), the newest
+  // first, then one recorded now that is dated a week ago: the run in order starts behind it.
+  OrderedShop shop;
+  const int64_t now = shop.env.clock.nowMillis();
+  constexpr int64_t kDay = 86'400'000;
+  ASSERT_TRUE(shop.records.writeJson(pos::keys::kTransactions, json::array{saleAt(0, now - 60 * kDay)}));
+  ASSERT_TRUE(shop.records.readSummary(pos::keys::kTransactions));  // History's first opening makes it
+  for (int n = 1; n < 120; ++n) {
+    ASSERT_TRUE(shop.records.prependJson(pos::keys::kTransactions, {saleAt(n, now - (119 - n) * kDay / 2 - 3'600'000)}));
+  }
+  ASSERT_TRUE(shop.records.prependJson(pos::keys::kTransactions, {saleAt(120, now - 7 * kDay)}));
+  storage::RecordStore& reader = shop.restarted();
+  const auto kept = reader.keptSummary(pos::keys::kTransactions);
+  ASSERT_TRUE(kept);
+  const auto order = salesOrderIn(*kept);
+  ASSERT_TRUE(order);
+  EXPECT_EQ(order->count, 121u);
+  EXPECT_EQ(order->sortedFrom(), 1u);
+
+  const SalesSnapshot whole = SalesSnapshot::from(shop.sales(), "₹", shop.env.clock);
+  shop.restarted();
+  SnapshotCache cache;
+  const auto opened = cache.open(reader, pos::keys::kTransactions, "₹", shop.env.clock);
+  EXPECT_FALSE(opened.built);  // nothing read yet
+  size_t held = 0;
+  for (const Period period : {Period::Today, Period::Week, Period::Month, Period::Year}) {
+    SCOPED_TRACE(std::string(periodKey(period)));
+    cache.cover(reader, pos::keys::kTransactions, periodBounds(period, shop.env.clock).start, 4);
+    const SalesSnapshot& partial = *cache.opened();
+    EXPECT_GE(partial.sales.size(), held);
+    held = partial.sales.size();
+    // Today's sale and the one in front of it are in the first page of 4.
+    EXPECT_EQ(held == 4, period == Period::Today);
+    EXPECT_LT(held, whole.sales.size());
+    EXPECT_EQ(overviewView(partial, period, "", shop.env.clock), overviewView(whole, period, "", shop.env.clock));
+    EXPECT_EQ(overviewView(partial, period, "customer 3", shop.env.clock),
+              overviewView(whole, period, "customer 3", shop.env.clock));
+    EXPECT_EQ(productsView(partial, period, ProductSort::Qty, "", shop.env.clock),
+              productsView(whole, period, ProductSort::Qty, "", shop.env.clock));
+  }
+  // The ledger is every sale's.
+  cache.cover(reader, pos::keys::kTransactions, std::nullopt, 4);
+  EXPECT_EQ(described(*cache.opened()), described(whole));
+  EXPECT_EQ(ledgerView(*cache.opened(), ""), ledgerView(whole, ""));
+  cache.close();
+
+  // Opened again after a sale: that sale read, the rest kept.
+  ASSERT_TRUE(shop.records.prependJson(pos::keys::kTransactions, {saleAt(121, now)}));
+  const auto again = cache.open(reader, pos::keys::kTransactions, "₹", shop.env.clock);
+  EXPECT_EQ(again.added, 1u);
+  EXPECT_EQ(again.snapshot.sales.size(), whole.sales.size() + 1);
+  cache.close();
+
+  // An edit drops the kept sums and order: the opening reads every sale, as without them.
+  auto list = *shop.records.takeJson(pos::keys::kTransactions);
+  list.as_array()[5].as_object()["total"] = 1;
+  ASSERT_TRUE(shop.records.writeJson(pos::keys::kTransactions, std::move(list)));
+  SnapshotCache fresh;
+  const auto edited = fresh.open(shop.restarted(), pos::keys::kTransactions, "₹", shop.env.clock);
+  EXPECT_TRUE(edited.built);
+  EXPECT_EQ(edited.snapshot.sales.size(), whole.sales.size() + 1);
+}
+
+TEST(SalesReportSnapshotCache, OpenOnTheNewestSalesThePreparationReadsOnBehindThem) {
+  OrderedShop shop;
+  const int64_t now = shop.env.clock.nowMillis();
+  ASSERT_TRUE(shop.records.writeJson(pos::keys::kTransactions, json::array{saleAt(0, now - 30 * 3'600'000)}));
+  ASSERT_TRUE(shop.records.readSummary(pos::keys::kTransactions));
+  for (int n = 1; n < 30; ++n) {
+    ASSERT_TRUE(shop.records.prependJson(pos::keys::kTransactions, {saleAt(n, now - (30 - n) * 3'600'000)}));
+  }
+  storage::RecordStore& reader = shop.restarted();
+  SnapshotCache cache;
+  cache.open(reader, pos::keys::kTransactions, "₹", shop.env.clock);
+  cache.cover(reader, pos::keys::kTransactions, now - 2 * 3'600'000, 4);
+  const SalesSnapshot& open = *cache.opened();
+  const std::vector<std::string_view> shown = invoices(open);
+  ASSERT_LT(shown.size(), 30u);
+  while (!cache.prepare(reader, pos::keys::kTransactions, "₹", shop.env.clock, 4)) {
+  }
+  // The rows the view shows keep their places; the rest came behind them.
+  const std::vector<std::string_view> after = invoices(*cache.opened());
+  EXPECT_EQ(after.size(), 30u);
+  EXPECT_TRUE(std::equal(shown.begin(), shown.end(), after.begin()));
+  // A sale while it is open: nothing moves the view's rows until the next opening.
+  cache.close();
+  cache.open(reader, pos::keys::kTransactions, "₹", shop.env.clock);
+  ASSERT_TRUE(shop.records.prependJson(pos::keys::kTransactions, {saleAt(30, now)}));
+  EXPECT_TRUE(cache.prepare(reader, pos::keys::kTransactions, "₹", shop.env.clock, 4));
+  EXPECT_EQ(cache.opened()->sales.size(), 30u);
 }
 
 TEST(SalesReportPeriods, MembershipAtTheEdgesOfEachPeriod) {

@@ -284,6 +284,12 @@ std::optional<boost::json::value> RecordStore::readSummary(std::string_view key)
   return summary;
 }
 
+std::optional<boost::json::value> RecordStore::keptSummary(std::string_view key) {
+  platform::ListRows* rows = rowsFor(key);
+  if (!rows || !summarizerFor(key) || !heldInRows(key)) return std::nullopt;
+  return keptSummary(*rows, key);
+}
+
 std::optional<boost::json::array> RecordStore::readPage(std::string_view key, size_t offset, size_t limit) {
   if (unreadRows(key)) {
     const auto candidates = passphraseCandidates(services_.local);

@@ -142,6 +142,9 @@ class RecordStore {
   // kept beside its rows when that describes them as they are, else made from the list and
   // kept. Nothing when the list is unreadable or no summarizer is registered for `key`.
   std::optional<boost::json::value> readSummary(std::string_view key);
+  // The summary kept beside the list's rows when it describes them as they are; nothing
+  // otherwise (it is not made here: that reads the whole list).
+  std::optional<boost::json::value> keptSummary(std::string_view key);
 
   // Empty text with memory to spare, for building a record text that is then written.
   std::string takeTextBuffer();

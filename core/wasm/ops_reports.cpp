@@ -5,7 +5,9 @@
 // never rereads or decrypts the sales list. Sales recorded at the counter since the last
 // opening are added in front of its snapshot; `reportsPrepare` makes the snapshot ahead of the
 // first opening, a slice of the sales per call, where the storage keeps change stamps (the
-// desktop program; elsewhere it does nothing and answers done).
+// desktop program; elsewhere it does nothing and answers done). Where the sales' time order is
+// kept beside them, the opening may hold only the newest sales and each operation reads on as
+// far as its period needs (the ledger: every sale); `count` is how many it holds.
 //
 //   reportsPrepare {}                                -> {done}
 //   reportsOpen {}                                   -> {count, symbol, built, added}
@@ -46,6 +48,15 @@ reports::Period periodArg(const json::value& args) {
   return reports::periodFromKey(textArg(args, "period")).value_or(reports::Period::Week);
 }
 
+// The opened snapshot holding every sale of `period` (every sale at all when none is given):
+// an opening may have read only the newest.
+const reports::SalesSnapshot& snapshotFor(std::optional<reports::Period> period) {
+  std::optional<int64_t> since;
+  if (period) since = reports::periodBounds(*period, services().clock).start;
+  snapshots().cover(recordStore(), pos::keys::kTransactions, since);
+  return openedSnapshot();
+}
+
 }  // namespace
 
 QV_OPERATION(reportsPrepare) {
@@ -69,15 +80,15 @@ QV_OPERATION(reportsClose) {
 }
 
 QV_OPERATION(reportsView) {
-  const auto& snapshot = openedSnapshot();
   const std::string view = textArg(args, "view");
   const std::string search = textArg(args, "search");
-  if (view == "ledger") return reports::ledgerView(snapshot, search);
+  if (view == "ledger") return reports::ledgerView(snapshotFor(std::nullopt), search);
+  const reports::Period period = periodArg(args);
   if (view == "products") {
     const auto sort = reports::productSortFromKey(textArg(args, "sort")).value_or(reports::ProductSort::Revenue);
-    return reports::productsView(snapshot, periodArg(args), sort, search, services().clock);
+    return reports::productsView(snapshotFor(period), period, sort, search, services().clock);
   }
-  return reports::overviewView(snapshot, periodArg(args), search, services().clock);
+  return reports::overviewView(snapshotFor(period), period, search, services().clock);
 }
 
 QV_OPERATION(reportsInvoice) {
@@ -88,7 +99,7 @@ QV_OPERATION(reportsInvoice) {
   return reports::invoiceDetail(openedSnapshot(), static_cast<size_t>(at));
 }
 
-QV_OPERATION(reportsCustomer) { return reports::customerDetail(openedSnapshot(), textArg(args, "key")); }
+QV_OPERATION(reportsCustomer) { return reports::customerDetail(snapshotFor(std::nullopt), textArg(args, "key")); }
 
 QV_OPERATION(reportsExport) {
   reports::ExportRequest request;
@@ -99,11 +110,13 @@ QV_OPERATION(reportsExport) {
   request.format = textArg(args, "format") == "xlsx" ? reports::FileFormat::Xlsx : reports::FileFormat::Pdf;
   request.period = periodArg(args);
   request.generated = textArg(args, "generated");
+  const auto& snapshot =
+      snapshotFor(request.file == reports::ReportFile::Ledger ? std::nullopt : std::optional(request.period));
   if (request.format == reports::FileFormat::Pdf) {
     return json::object{{"fileName", reports::exportFileName(request, services().clock)},
-                        {"pdf", pdfPayload(reports::buildPdf(openedSnapshot(), request, services().clock))}};
+                        {"pdf", pdfPayload(reports::buildPdf(snapshot, request, services().clock))}};
   }
-  auto out = reports::buildExport(openedSnapshot(), request, services().clock);
+  auto out = reports::buildExport(snapshot, request, services().clock);
   auto parts = workbookPayload(out.at("sheets").as_array()).at("parts");
   out.erase("sheets");
   out["parts"] = std::move(parts);

@@ -1,5 +1,6 @@
 #include "core/wasm/services.h"
 
+#include "core/admin/sales_reports.h"
 #include "core/platform/browser_services.h"
 #include "core/pos/history.h"
 #include "core/pos/store.h"
@@ -11,7 +12,8 @@ platform::Services& services() { return platform::browserServices(); }
 storage::RecordStore& recordStore() {
   static storage::RecordStore& store = [] () -> storage::RecordStore& {
     static storage::RecordStore made(services());
-    made.summarizeList(std::string(pos::keys::kTransactions), pos::salesSummarizer());
+    // History's sums, and the sales' time order for Reports.
+    made.summarizeList(std::string(pos::keys::kTransactions), admin::reports::withSalesOrder(pos::salesSummarizer()));
     return made;
   }();
   return store;

@@ -23,7 +23,8 @@ import { repoRoot } from '../../e2e/lib/server.mjs';
 export const CUSTOMERS = 5000;
 export const cacheRoot = join(repoRoot, 'build', 'bench-cache');
 
-// What the stored shop depends on: this file and how the program stores records.
+// What the stored shop depends on: this file, how the program stores records, and what it
+// keeps beside the sales (History's sums, the sales' time order).
 function storageSources() {
   const files = [join(repoRoot, 'tests', 'bench', 'lib', 'scale_shop.mjs')];
   const storage = join(repoRoot, 'core', 'storage');
@@ -31,7 +32,7 @@ function storageSources() {
     if (/\.(cpp|h)$/.test(name) && !/_(test|bench)\.cpp$/.test(name)) files.push(join(storage, name));
   }
   for (const file of ['host/src/durable_store.cpp', 'host/src/durable_store.h', 'host/src/mirror_file.cpp',
-    'host/extension/web_extension.cpp']) {
+    'host/extension/web_extension.cpp', 'core/pos/history.cpp', 'core/admin/sales_reports.cpp', 'core/wasm/services.cpp']) {
     if (existsSync(join(repoRoot, file))) files.push(join(repoRoot, file));
   }
   return files;

@@ -73,3 +73,59 @@ test('Reports reads the sales rows, keeps its figures and carries them over a sa
   assert.ok(prepared.invoice.rows.every((row) => row.customer === 'Ravi' && row.total === '₹150.00'), JSON.stringify(prepared.invoice));
   assert.deepEqual(await host.close(), { code: 0, signal: null });
 });
+
+// Sales in time order (as the counter records them) with History's sums kept beside them: the
+// order is kept there too, so an opening reads no sale, a week's view only the first page, and
+// the ledger every sale.
+const ORDERED_SCRIPT = `
+  ${COUNTER_PAGE}
+  if (!sessionStorage.getItem('ordered-phase')) {
+    // 600 sales two a day, the newest first: today at noon and midnight, then each day before.
+    const noon = new Date();
+    noon.setHours(12, 0, 0, 0);
+    const sales = Array.from({ length: 600 }, (_, n) => {
+      const at = new Date(noon);
+      at.setHours(12 - 12 * n);
+      return {
+        id: 'sale-' + n, invoice_number: 'INV-' + String(600 - n).padStart(4, '0'), created_at: at.toISOString(),
+        payment_mode: n % 2 ? 'Cash' : 'UPI', total: 10, subtotal: 10, received: 10, balance: 0, total_qty: 1,
+        currency_symbol: '₹', customer: { name: 'Customer ' + (n % 3), phone: '', address: '' },
+        items: [{ name: 'Masala Tea', sku: 'BEV-01', icon: '☕', price: 10, quantity: 1, kind: 'product' }],
+      };
+    });
+    core('writeRecord', { key: 'qv_pos_transactions', text: JSON.stringify(sales) });
+    core('historyView', { limit: 1 });  // History's first opening keeps its sums beside the sales
+    sessionStorage.setItem('ordered-phase', 'open');
+    location.reload();  // a core that has read nothing of the list
+    return;
+  }
+  // The page's own preparation may have begun (some seconds after the start): said, not stopped.
+  let prepared = false;
+  const call = window.quovaneCore.call;
+  window.quovaneCore.call = (name, args) => {
+    prepared ||= name === 'reportsPrepare';
+    return call(name, args);
+  };
+  const opened = core('reportsOpen').count;
+  const week = core('reportsView', { view: 'overview', period: 'week', search: '' });
+  core('reportsClose');
+  const afterWeek = core('reportsOpen').count;
+  const ledger = core('reportsView', { view: 'ledger', search: '' }).groups.map((g) => [g.name, g.count]);
+  core('reportsClose');
+  report({ prepared, opened, afterWeek, whole: core('reportsOpen').count, invoices: week.invoicesText, ledger });
+`;
+
+test('Reports opened on sales kept in time order reads only what each view needs', async () => {
+  const host = startHost(hostHome(), ORDERED_SCRIPT);
+  running.push(host);
+  const seen = await host.next(90000);
+  assert.equal(seen.error, undefined, seen.error);
+  assert.equal(seen.invoices, '14 invoices');
+  assert.deepEqual(seen.ledger, [['Customer 0', '200 invoices'], ['Customer 1', '200 invoices'], ['Customer 2', '200 invoices']]);
+  assert.equal(seen.whole, 600);
+  if (!seen.prepared) {
+    // Nothing read at the opening; the week's 14 sales in the first page of 200.
+    assert.deepEqual({ opened: seen.opened, afterWeek: seen.afterWeek }, { opened: 0, afterWeek: 200 });
+  }
+  assert.deepEqual(await host.close(), { code: 0, signal: null });
+});
