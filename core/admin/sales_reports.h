@@ -224,6 +224,8 @@ class SnapshotCache {
   const SalesSnapshot* opened() const { return open_ ? &builder_->snapshot() : nullptr; }
   // Keeps the snapshot for the next opening.
   void close() { open_ = false; }
+  // Whether the snapshot holds every sale at or after `since` (all of them when nothing).
+  bool covers(std::optional<int64_t> since) const;
   // While open: reads on until the snapshot holds every sale at or after `since` (epoch ms),
   // all of them when nothing is given. The snapshot only grows at its end, so the indices a
   // view handed out stay valid. Pages start at `firstPageSales` and double up to kPageSales.
@@ -243,8 +245,6 @@ class SnapshotCache {
   Progress follow(storage::RecordStore& store, std::string_view key, uint64_t stamp,
                   std::string_view settingsSymbol, const platform::Clock& clock, size_t pageSales,
                   bool sized, const std::function<bool()>& another);
-  // Whether the snapshot holds every sale at or after `since` (all of them when nothing).
-  bool covers(std::optional<int64_t> since) const;
   // The first position of the list's run in time order at its change stamp now, from the
   // summary kept beside it (nothing when none is kept).
   static std::optional<size_t> sortedFrom(storage::RecordStore& store, std::string_view key);

@@ -11,6 +11,8 @@
 //
 //   reportsPrepare {}                                -> {done}
 //   reportsOpen {}                                   -> {count, symbol, built, added}
+//   reportsHolds {view, period}                      -> {holds}: whether the view's sales are read
+//   reportsRead {view, period}                       -> reads them (a long call when they are not)
 //   reportsView {view, period, sort, search}         -> the view's figures and rows
 //   reportsInvoice {index}                           -> an Overview row's detail
 //   reportsCustomer {key}                            -> a Ledger row's detail
@@ -48,12 +50,22 @@ reports::Period periodArg(const json::value& args) {
   return reports::periodFromKey(textArg(args, "period")).value_or(reports::Period::Week);
 }
 
+// The first instant of `period`; nothing (every sale) for none.
+std::optional<int64_t> since(std::optional<reports::Period> period) {
+  if (!period) return std::nullopt;
+  return reports::periodBounds(*period, services().clock).start;
+}
+
+// The period a view of `args` shows; nothing for the ledger (every sale).
+std::optional<reports::Period> viewPeriod(const json::value& args) {
+  if (textArg(args, "view") == "ledger") return std::nullopt;
+  return periodArg(args);
+}
+
 // The opened snapshot holding every sale of `period` (every sale at all when none is given):
 // an opening may have read only the newest.
 const reports::SalesSnapshot& snapshotFor(std::optional<reports::Period> period) {
-  std::optional<int64_t> since;
-  if (period) since = reports::periodBounds(*period, services().clock).start;
-  snapshots().cover(recordStore(), pos::keys::kTransactions, since);
+  snapshots().cover(recordStore(), pos::keys::kTransactions, since(period));
   return openedSnapshot();
 }
 
@@ -72,6 +84,16 @@ QV_OPERATION(reportsOpen) {
       snapshots().open(recordStore(), pos::keys::kTransactions, symbol, services().clock);
   return json::object{
       {"count", snapshot.sales.size()}, {"symbol", snapshot.symbol}, {"built", built}, {"added", added}};
+}
+
+QV_OPERATION(reportsHolds) {
+  openedSnapshot();
+  return json::object{{"holds", snapshots().covers(since(viewPeriod(args)))}};
+}
+
+QV_OPERATION(reportsRead) {
+  snapshotFor(viewPeriod(args));
+  return json::object{{"ok", true}};
 }
 
 QV_OPERATION(reportsClose) {

@@ -106,13 +106,18 @@ const ORDERED_SCRIPT = `
     prepared ||= name === 'reportsPrepare';
     return call(name, args);
   };
+  const holds = (view, period) => core('reportsHolds', { view, period }).holds;
   const opened = core('reportsOpen').count;
+  const held = [holds('overview', 'week')];
   const week = core('reportsView', { view: 'overview', period: 'week', search: '' });
+  held.push(holds('overview', 'week'), holds('ledger'));
   core('reportsClose');
   const afterWeek = core('reportsOpen').count;
+  core('reportsRead', { view: 'ledger' });
+  held.push(holds('ledger'));
   const ledger = core('reportsView', { view: 'ledger', search: '' }).groups.map((g) => [g.name, g.count]);
   core('reportsClose');
-  report({ prepared, opened, afterWeek, whole: core('reportsOpen').count, invoices: week.invoicesText, ledger });
+  report({ prepared, opened, held, afterWeek, whole: core('reportsOpen').count, invoices: week.invoicesText, ledger });
 `;
 
 test('Reports opened on sales kept in time order reads only what each view needs', async () => {
@@ -123,9 +128,11 @@ test('Reports opened on sales kept in time order reads only what each view needs
   assert.equal(seen.invoices, '14 invoices');
   assert.deepEqual(seen.ledger, [['Customer 0', '200 invoices'], ['Customer 1', '200 invoices'], ['Customer 2', '200 invoices']]);
   assert.equal(seen.whole, 600);
+  assert.deepEqual(seen.held.slice(1), seen.prepared ? [true, seen.held[2], true] : [true, false, true]);
   if (!seen.prepared) {
     // Nothing read at the opening; the week's 14 sales in the first page of 200.
-    assert.deepEqual({ opened: seen.opened, afterWeek: seen.afterWeek }, { opened: 0, afterWeek: 200 });
+    assert.deepEqual({ opened: seen.opened, week: seen.held[0], afterWeek: seen.afterWeek },
+      { opened: 0, week: false, afterWeek: 200 });
   }
   assert.deepEqual(await host.close(), { code: 0, signal: null });
 });

@@ -18,9 +18,14 @@ const ENTRY_KEY = 'all_data';
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 let pendingSave: ReturnType<typeof setTimeout> | null = null;
+let lastChangeAt = -Infinity;
+
+/** Milliseconds since a record last changed in this page (Infinity before any change). */
+export const sinceLastChangeMs = () => performance.now() - lastChangeAt;
 
 /** (Re)starts the save timer: one save, 500 ms after the last of a burst of changes. */
 export function scheduleMirrorSave(): void {
+  lastChangeAt = performance.now();
   if (pendingSave !== null) clearTimeout(pendingSave);
   pendingSave = setTimeout(() => {
     pendingSave = null;

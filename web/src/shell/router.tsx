@@ -32,19 +32,25 @@ export function navigate(to: string, { replace = false } = {}): void {
   window.dispatchEvent(new Event(NAVIGATED));
 }
 
+/** Calls `listener` at every move to another address (a link, Back/Forward); answers its removal. */
+export function onNavigation(listener: () => void): () => void {
+  window.addEventListener('popstate', listener);
+  window.addEventListener(NAVIGATED, listener);
+  return () => {
+    window.removeEventListener('popstate', listener);
+    window.removeEventListener(NAVIGATED, listener);
+  };
+}
+
 /** The current route path, updated on navigation and on Back/Forward. */
 export function useCurrentPath(): string {
   const [path, setPath] = useState(() => normalisePath(location.pathname));
   useEffect(() => {
     const update = () => setPath(normalisePath(location.pathname));
-    window.addEventListener('popstate', update);
-    window.addEventListener(NAVIGATED, update);
+    const stop = onNavigation(update);
     // Effects run after the first paint: a click in between moved the address unheard.
     update();
-    return () => {
-      window.removeEventListener('popstate', update);
-      window.removeEventListener(NAVIGATED, update);
-    };
+    return stop;
   }, []);
   return path;
 }

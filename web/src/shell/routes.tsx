@@ -53,6 +53,13 @@ export function RouteView() {
 
 const loadedPages = new Map<() => Promise<PageModule>, ComponentType>();
 
+/** Loads a page's code ahead of its first opening; a failure is left for that opening to show. */
+export function preloadPage(path: string) {
+  const route = ROUTES[path];
+  if (!route || 'Page' in route || loadedPages.has(route.load)) return;
+  route.load().then((module) => loadedPages.set(route.load, module.default), () => {});
+}
+
 function LazyPage({ load, loadingText }: { load: () => Promise<PageModule>; loadingText?: string }) {
   const [Page, setPage] = useState<ComponentType | undefined>(() => loadedPages.get(load));
   const [failure, setFailure] = useState<string>();

@@ -6,7 +6,7 @@ import { Download, Package, Receipt, RefreshCw, Search, TrendingUp, Users, X } f
 import type { LucideIcon } from 'lucide-preact';
 import { Spinner } from '../../shell/Loading';
 import {
-  PERIODS, capitalised, closeReports, exportReport, ledgerData, openReports, overviewData, productsData,
+  PERIODS, capitalised, closeReports, exportReport, holdsSales, ledgerData, openReports, overviewData, productsData, readSales,
   type Period, type ProductSort, type ReportFile, type ReportView,
 } from './api';
 import { OverviewPanel } from './OverviewPanel';
@@ -22,6 +22,7 @@ const VIEWS: { id: ReportView; label: string; Icon: LucideIcon; file: ReportFile
 
 export function ReportsView() {
   const [snapshot, setSnapshot] = useState(0); // 0 until the sales are read; bumped by refresh
+  const [reads, setReads] = useState(0); // bumped when more of the sales were read for a view
   const [view, setView] = useState<ReportView>('overview');
   const [period, setPeriod] = useState<Period>('week');
   const [sort, setSort] = useState<ProductSort>('revenue');
@@ -47,12 +48,35 @@ export function ReportsView() {
     };
   }, []);
 
+  // An opening may hold only the newest sales: a view needing more shows the spinner while
+  // they are read.
+  const holds = useMemo(() => snapshot > 0 && holdsSales(view, period), [snapshot, view, period, reads]);
+  useEffect(() => {
+    if (!snapshot || holds) return undefined;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    // After the spinner's frame: the read holds the page until it is done.
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => {
+        try {
+          readSales(view, period);
+          setReads((n) => n + 1);
+        } catch (error) {
+          setFailure(error instanceof Error ? error.message : String(error));
+        }
+      }, 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [snapshot, holds, view, period]);
+
   const data = useMemo(() => {
-    if (!snapshot) return null;
+    if (!snapshot || !holds) return null;
     if (view === 'overview') return { view, overview: overviewData(period, search) } as const;
     if (view === 'products') return { view, products: productsData(period, sort, search) } as const;
     return { view, ledger: ledgerData(search) } as const;
-  }, [snapshot, view, period, sort, search]);
+  }, [snapshot, holds, view, period, sort, search]);
 
   if (failure !== null) throw new Error(failure);
   if (!data) return <Spinner />;

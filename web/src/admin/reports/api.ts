@@ -62,10 +62,15 @@ export interface CustomerDetail {
   invoices: { invoice: string; stamp: string; mode: string; modeTone: 'success' | 'accent'; total: string }[];
 }
 
-/** Takes the snapshot of the stored sales the view works on. */
 /** Takes the snapshot of the stored sales; throws when they cannot be read. */
 export const openReports = () => readCore<{ count: number; symbol: string }>('reportsOpen');
 export const closeReports = () => callCore('reportsClose');
+
+/** Whether the snapshot holds the sales a view of `period` needs (an opening may hold only the newest). */
+export const holdsSales = (view: ReportView, period: Period) =>
+  callCore<{ holds: boolean }>('reportsHolds', { view, period }).holds;
+/** Reads the sales a view of `period` needs: some seconds at a year of a busy venue's sales. */
+export const readSales = (view: ReportView, period: Period) => callCore('reportsRead', { view, period });
 
 export const overviewData = (period: Period, search: string) =>
   callCore<OverviewData>('reportsView', { view: 'overview', period, search });
