@@ -423,13 +423,30 @@ std::vector<DurableStore::Row> DurableStore::rows(std::string_view list, std::si
                                                  std::size_t limit) const {
   if (!db_) readFailed(SQLITE_CANTOPEN);
   std::vector<Row> out;
-  Statement select(db_, "SELECT id, value FROM list_rows WHERE list = ?1 AND died IS NULL ORDER BY pos "
-                        "LIMIT ?2 OFFSET ?3");
+  const std::uint64_t stamp = changeStamp(list);
+  const bool follows = offset > 0 && pageEnd_ && pageEnd_->list == list && pageEnd_->offset == offset &&
+                       pageEnd_->stamp == stamp;
+  // The index orders a list's rows by place, then id (rows may share a place).
+  Statement select(db_, follows ? "SELECT id, value, pos FROM list_rows WHERE list = ?1 AND died IS NULL "
+                                  "AND (pos, id) > (?3, ?4) ORDER BY pos, id LIMIT ?2"
+                                : "SELECT id, value, pos FROM list_rows WHERE list = ?1 AND died IS NULL "
+                                  "ORDER BY pos, id LIMIT ?2 OFFSET ?3");
   const auto most = static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX));
-  select.bind(1, list).bind(2, most).bind(3, static_cast<std::int64_t>(std::min<std::size_t>(offset, INT64_MAX)));
+  select.bind(1, list).bind(2, most);
+  if (follows) {
+    select.bind(3, pageEnd_->pos).bind(4, pageEnd_->id);
+  } else {
+    select.bind(3, static_cast<std::int64_t>(std::min<std::size_t>(offset, INT64_MAX)));
+  }
+  std::int64_t lastPos = 0;
   int code = SQLITE_ROW;
-  while ((code = select.step()) == SQLITE_ROW) out.push_back({select.integer(0), select.text(1)});
+  while ((code = select.step()) == SQLITE_ROW) {
+    out.push_back({select.integer(0), select.text(1)});
+    lastPos = select.integer(2);
+  }
   if (code != SQLITE_DONE) readFailed(code);
+  if (out.empty()) pageEnd_.reset();
+  else pageEnd_ = PageEnd{std::string(list), offset + out.size(), lastPos, out.back().id, stamp};
   return out;
 }
 

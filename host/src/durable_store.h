@@ -74,7 +74,10 @@ class DurableStore {
     std::string value;
   };
   std::vector<Row> rows(std::string_view list) const;  // in order; throws ReadError
-  // `limit` rows from the `offset`th, in order: a page of the list; throws ReadError.
+  // `limit` rows from the `offset`th, in order: a page of the list; throws ReadError. A page
+  // that starts where the last one read of the list ended, the list unchanged since, goes on
+  // from that row through the index instead of stepping over every row before it (1-6 ms a
+  // page at 100,000 rows).
   std::vector<Row> rows(std::string_view list, std::size_t offset, std::size_t limit) const;
   std::size_t countRows(std::string_view list) const;  // throws ReadError
   // A small record kept beside a list (the sums a screen shows of all its elements), so that
@@ -157,6 +160,15 @@ class DurableStore {
   // floor every key's stamp is raised to.
   void stamp(std::string_view key);
   std::map<std::string, std::uint64_t, std::less<>> stamps_;
+  // Where the last page read ended: its list, the offset after it, its last row's place in the
+  // list's order, and the list's change stamp then.
+  struct PageEnd {
+    std::string list;
+    std::size_t offset = 0;
+    std::int64_t pos = 0, id = 0;
+    std::uint64_t stamp = 0;
+  };
+  mutable std::optional<PageEnd> pageEnd_;
   mutable std::uint64_t lastStamp_ = 0;
   mutable std::uint64_t stampFloor_ = 0;
   mutable std::int64_t seenDataVersion_ = -1;

@@ -351,6 +351,22 @@ TEST(DurableStore, ReadsAListByPages) {
   EXPECT_TRUE(page(4, 10).empty());
   EXPECT_TRUE(page(0, 0).empty());
   EXPECT_EQ(store.rows("qv_list", 1, 1).front().id, ids[2]);
+
+  // Page after page, each going on from where the last ended while the list is unchanged; a
+  // change between two pages (rows put in front, a row dying) is read as the list then stands.
+  EXPECT_EQ(page(0, 1), (Values{"a"}));
+  EXPECT_EQ(page(1, 2), (Values{"c", "d"}));
+  std::vector<std::int64_t> front;
+  ASSERT_TRUE(store.insertRows("qv_list", ids[0], {"y", "z"}, front).ok());
+  EXPECT_EQ(page(3, 2), (Values{"c", "d"}));
+  EXPECT_EQ(page(5, 2), (Values{"e"}));
+  EXPECT_EQ(page(1, 2), (Values{"z", "a"}));
+  ASSERT_TRUE(store.removeRows("qv_list", {ids[2]}).ok());
+  EXPECT_EQ(page(3, 2), (Values{"d", "e"}));
+  EXPECT_EQ(page(2, 1), (Values{"a"}));
+  EXPECT_EQ(page(3, 1), (Values{"d"}));
+  EXPECT_EQ(page(0, 3), (Values{"y", "z", "a"}));
+  EXPECT_EQ(page(3, 3), (Values{"d", "e"}));
 }
 
 // The summary kept beside a list goes with any change of the list, by whatever path, and
