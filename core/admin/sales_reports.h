@@ -183,11 +183,12 @@ class SnapshotCache {
   // whole list parses to 700 MB.
   static constexpr size_t kPageSales = 2000;
   // A step of `prepare` reads pages of this many sales while less than kPrepareStepMs have
-  // passed. In the desktop program's page at 100,000 sales a page of 200 takes 10-20 ms: the
-  // engine skipping to it (1-6 ms, growing with its place in the list: smaller pages cost more
-  // in all) and opening its rows, the core parsing them. A step is then one or two pages.
-  static constexpr size_t kPrepareSales = 200;
-  static constexpr int64_t kPrepareStepMs = 12;
+  // passed. In the desktop program's page at 100,000 sales a page of 200 took 19-24 ms (the
+  // engine opening its rows, the core parsing them), and a step among the engine's other work
+  // (a backup file written on another thread) took 55-60 ms; a page of 100 keeps such a step
+  // under 50 ms. A step is then one page, now and then two.
+  static constexpr size_t kPrepareSales = 100;
+  static constexpr int64_t kPrepareStepMs = 8;
   // The first step of a preparation reads only this many: it also pays for the page's first
   // use of the row-reading and parsing code (25-40 ms), which a page of 200 took past 50 ms.
   static constexpr size_t kPrepareFirstSales = 20;

@@ -63,7 +63,10 @@ QV_OPERATION(planAutoBackup) {
   const auto plan = qv::wasm::autoBackups().planAutoBackup(
       {.desktopHost = qv::wasm::boolArg(args, "desktopHost"),
        .mobileRuntime = qv::wasm::boolArg(args, "mobileRuntime")});
-  if (plan.due) return json::object{{"due", true}, {"target", plan.target}};
+  if (plan.due) {
+    qv::wasm::noteBackupPlanned();
+    return json::object{{"due", true}, {"target", plan.target}};
+  }
   return json::object{{"due", false}, {"skipped", plan.skipped}};
 }
 
@@ -83,6 +86,7 @@ QV_OPERATION(autoBackupFilePieces) {
 
 // The file-write result of the bridge: {ok: true, resolvedPath} or {ok: false, reason}.
 QV_OPERATION(recordAutoBackupOutcome) {
+  qv::wasm::noteBackupOutcome();
   if (qv::wasm::boolArg(args, "ok")) {
     qv::wasm::autoBackups().recordWritten(qv::wasm::textArg(args, "resolvedPath"));
   } else {

@@ -9,7 +9,8 @@
 // kept beside them, the opening may hold only the newest sales and each operation reads on as
 // far as its period needs (the ledger: every sale); `count` is how many it holds.
 //
-//   reportsPrepare {}                                -> {done}
+//   reportsPrepare {}                                -> {done}, or {done: false, waitMs} while a backup
+//                                                       file is written and a little after
 //   reportsOpen {}                                   -> {count, symbol, built, added}
 //   reportsHolds {view, period}                      -> {holds}: whether the view's sales are read
 //   reportsRead {view, period}                       -> reads them (a long call when they are not)
@@ -72,6 +73,7 @@ const reports::SalesSnapshot& snapshotFor(std::optional<reports::Period> period)
 }  // namespace
 
 QV_OPERATION(reportsPrepare) {
+  if (const int64_t wait = backupQuietWaitMs(); wait > 0) return json::object{{"done", false}, {"waitMs", wait}};
   const std::string symbol = pos::PosStore(recordStore()).getAppSettings().currency_symbol;
   return json::object{{"done", snapshots().prepare(recordStore(), pos::keys::kTransactions, symbol, services().clock,
                                                    reports::SnapshotCache::kPrepareSales,

@@ -12,4 +12,11 @@ namespace qv::wasm {
 platform::Services& services();
 storage::RecordStore& recordStore();
 
+// An automatic backup file being written (planned, its outcome not yet recorded), or written
+// in the last few seconds: the engine reads every row on another thread meanwhile, and work
+// done in the background (Reports' preparation) waits. Answers how long to wait; 0 for none.
+void noteBackupPlanned();
+void noteBackupOutcome();
+int64_t backupQuietWaitMs();
+
 }  // namespace qv::wasm

@@ -130,9 +130,9 @@ test('Reports opened on sales kept in time order reads only what each view needs
   assert.equal(seen.whole, 600);
   assert.deepEqual(seen.held.slice(1), seen.prepared ? [true, seen.held[2], true] : [true, false, true]);
   if (!seen.prepared) {
-    // Nothing read at the opening; the week's 14 sales in the first page of 200.
+    // Nothing read at the opening; the week's 14 sales in the first page of 100.
     assert.deepEqual({ opened: seen.opened, week: seen.held[0], afterWeek: seen.afterWeek },
-      { opened: 0, week: false, afterWeek: 200 });
+      { opened: 0, week: false, afterWeek: 100 });
   }
   assert.deepEqual(await host.close(), { code: 0, signal: null });
 });

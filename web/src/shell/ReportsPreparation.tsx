@@ -34,8 +34,8 @@ export const QUIET_AFTER_NAVIGATION_MS = 1_000;
  * between, so the counter stays responsive, until the core says it is done. A core call that
  * fails stops it quietly: the view then reads the sales when it opens, as without this. The
  * Reports page's code is loaded first, so that its first opening does not wait for it while
- * slices run, and the slices give way to the counter's sales and their saves and to pages
- * opening.
+ * slices run, and the slices give way to the counter's sales and their saves, to pages
+ * opening and to automatic backups.
  */
 export function ReportsPreparation({ children }: { children: ComponentChildren }) {
   useEffect(() => {
@@ -52,13 +52,14 @@ export function ReportsPreparation({ children }: { children: ComponentChildren }
         timer = setTimeout(slice, wait);
         return;
       }
-      let done = true;
+      let answer: { done?: boolean; waitMs?: number } = { done: true };
       try {
-        done = callCore<{ done?: boolean }>('reportsPrepare').done !== false;
+        answer = callCore<{ done?: boolean; waitMs?: number }>('reportsPrepare');
       } catch {
         // stopped: the opening reads what is left
       }
-      if (!done) timer = setTimeout(slice, 0);
+      // The core asks it to wait while an automatic backup file is written.
+      if (answer.done === false) timer = setTimeout(slice, answer.waitMs ?? 0);
     };
     timer = setTimeout(() => {
       preloadPage('/reports/');
