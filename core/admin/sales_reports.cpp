@@ -403,15 +403,23 @@ std::string periodLabel(Period period) {
 
 std::optional<int64_t> parseInstant(std::string_view text) { return parseIso(text, nullptr); }
 
-SalesOrder salesOrder(const json::array& stored) {
-  SalesOrder order{stored.size(), 0, std::nullopt};
-  for (size_t i = stored.size(); i-- > 0;) {
-    const auto at = storedInstant(stored[i]);
+namespace {
+// The order of `count` sales whose instants (read without a zone) `instantAt` gives by place.
+template <class InstantAt>
+SalesOrder orderOf(size_t count, InstantAt instantAt) {
+  SalesOrder order{count, 0, std::nullopt};
+  for (size_t i = count; i-- > 0;) {
+    const std::optional<int64_t> at = instantAt(i);
     if (!at || (order.newest && *at < *order.newest)) break;
     order.newest = at;
     ++order.sortedTail;
   }
   return order;
+}
+}  // namespace
+
+SalesOrder salesOrder(const json::array& stored) {
+  return orderOf(stored.size(), [&](size_t i) { return storedInstant(stored[i]); });
 }
 
 void addInFront(SalesOrder& order, const json::array& front) {
@@ -632,9 +640,22 @@ SnapshotCache::Progress SnapshotCache::follow(storage::RecordStore& store, std::
       if (!page->empty()) lastAt_ = storedInstant(page->back());
     }
     whole_ = !page || page->size() < asked;
+    if (whole_) keepOrder(store, key, stamp);
   }
   progress.ready = whole_;
   return progress;
+}
+
+void SnapshotCache::keepOrder(storage::RecordStore& store, std::string_view key, uint64_t stamp) {
+  const std::vector<ReportSale>& sales = builder_->snapshot().sales;
+  if (sales.size() != read_) return;  // elements that are no sale: their places are not known here
+  store.amendKeptSummary(key, stamp, [&](json::value& summary) {
+    auto* members = summary.if_object();
+    if (!members || salesOrderIn(summary)) return;
+    const SalesOrder order =
+        orderOf(sales.size(), [&](size_t i) { return parseIso(sales[i].created_at, nullptr); });
+    (*members)["order"] = orderJson(order);
+  });
 }
 
 SnapshotCache::Opened SnapshotCache::open(storage::RecordStore& store, std::string_view key,

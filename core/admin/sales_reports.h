@@ -249,6 +249,8 @@ class SnapshotCache {
   // The first position of the list's run in time order at its change stamp now, from the
   // summary kept beside it (nothing when none is kept).
   static std::optional<size_t> sortedFrom(storage::RecordStore& store, std::string_view key);
+  // Read whole at `stamp`: a summary kept beside the sales before their order was gets it.
+  void keepOrder(storage::RecordStore& store, std::string_view key, uint64_t stamp);
   // Whether the snapshot may serve again for `settingsSymbol` and `clock`, whatever the list.
   bool keeps(std::string_view settingsSymbol, const platform::Clock& clock) const;
   // The old snapshot goes first (two snapshots of 100,000 sales at once are a hundred megabytes

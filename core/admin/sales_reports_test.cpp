@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <utility>
 
 #include "core/admin/sales_report_exports.h"
@@ -700,6 +701,39 @@ TEST(SalesReportSnapshotCache, InTimeOrderAViewReadsAsFarAsItsPeriodAndShowsWhat
   const auto edited = fresh.open(shop.restarted(), pos::keys::kTransactions, "₹", shop.env.clock);
   EXPECT_TRUE(edited.built);
   EXPECT_EQ(edited.snapshot.sales.size(), whole.sales.size() + 1);
+}
+
+TEST(SalesReportSnapshotCache, ASummaryKeptBeforeTheOrderWasGetsItFromAWholeRead) {
+  // Sales recorded by a version that kept History's sums alone; the one in front is older.
+  Shop shop(/*listRows=*/true);
+  shop.records.summarizeList(std::string(pos::keys::kTransactions), pos::salesSummarizer());
+  const int64_t now = shop.env.clock.nowMillis();
+  ASSERT_TRUE(shop.records.writeJson(pos::keys::kTransactions, json::array{saleAt(0, now - 9'000'000)}));
+  ASSERT_TRUE(shop.records.readSummary(pos::keys::kTransactions));
+  for (int n = 1; n < 9; ++n) {
+    ASSERT_TRUE(shop.records.prependJson(pos::keys::kTransactions, {saleAt(n, now - (9 - n) * 1'000'000)}));
+  }
+  ASSERT_TRUE(shop.records.prependJson(pos::keys::kTransactions, {saleAt(9, now - 20'000'000)}));
+  // This version: the first whole read of the sales gives the kept sums their order.
+  keepsOrder(shop.records);
+  ASSERT_FALSE(salesOrderIn(*shop.records.keptSummary(pos::keys::kTransactions)));
+  SnapshotCache cache;
+  EXPECT_EQ(cache.open(shop.records, pos::keys::kTransactions, "₹", shop.env.clock, 4).snapshot.sales.size(), 10u);
+  cache.close();
+  const auto kept = shop.records.keptSummary(pos::keys::kTransactions);
+  ASSERT_TRUE(kept);
+  const auto order = salesOrderIn(*kept);
+  ASSERT_TRUE(order);
+  const SalesOrder expected = salesOrder(shop.sales()->as_array());
+  EXPECT_EQ(std::tuple(order->count, order->sortedTail, order->newest),
+            std::tuple(expected.count, expected.sortedTail, expected.newest));
+  EXPECT_EQ(order->sortedFrom(), 1u);
+  EXPECT_TRUE(kept->as_object().contains("days"));
+  // A fresh opening then reads only what its views need.
+  shop.records.setCacheEnabled(false);
+  shop.records.setCacheEnabled(true);
+  SnapshotCache fresh;
+  EXPECT_TRUE(fresh.open(shop.records, pos::keys::kTransactions, "₹", shop.env.clock).snapshot.sales.empty());
 }
 
 TEST(SalesReportSnapshotCache, OpenOnTheNewestSalesThePreparationReadsOnBehindThem) {

@@ -290,6 +290,16 @@ std::optional<boost::json::value> RecordStore::keptSummary(std::string_view key)
   return keptSummary(*rows, key);
 }
 
+void RecordStore::amendKeptSummary(std::string_view key, uint64_t stamp,
+                                   const std::function<void(boost::json::value&)>& amend) {
+  platform::ListRows* rows = rowsFor(key);
+  if (!rows || !summarizerFor(key) || !heldInRows(key) || stampNow(key) != stamp) return;
+  std::optional<boost::json::value> kept = keptSummary(*rows, key);
+  if (!kept) return;
+  amend(*kept);
+  keepSummary(*rows, key, *kept);
+}
+
 std::optional<boost::json::array> RecordStore::readPage(std::string_view key, size_t offset, size_t limit) {
   if (unreadRows(key)) {
     const auto candidates = passphraseCandidates(services_.local);

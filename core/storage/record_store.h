@@ -145,6 +145,9 @@ class RecordStore {
   // The summary kept beside the list's rows when it describes them as they are; nothing
   // otherwise (it is not made here: that reads the whole list).
   std::optional<boost::json::value> keptSummary(std::string_view key);
+  // Changes the summary kept beside the list's rows by `amend` while the list is as it was at
+  // `stamp`; nothing where none is kept or the list has changed since.
+  void amendKeptSummary(std::string_view key, uint64_t stamp, const std::function<void(boost::json::value&)>& amend);
 
   // Empty text with memory to spare, for building a record text that is then written.
   std::string takeTextBuffer();

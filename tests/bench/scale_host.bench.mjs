@@ -14,11 +14,13 @@
 // - open to first paint of History, Reports, Day Book, Trial Balance and Balance Sheet
 //   (median of 3; History: its first painted cards; Reports: the report shown, the page shows
 //   only a spinner before; statements: their screen as statement_screens.bench takes it);
-//   Reports' first opening on its own (the page makes its snapshot ahead, in slices from 3 s
-//   after the start: said whether that was done by then), and Reports opened after the sales
-//   (the snapshot carried over them);
+//   Reports' first opening on its own (the page makes its snapshot ahead, in slices from 2 s
+//   after the start while nothing else goes on: said whether that was done by then; the
+//   opening reads what the week's view needs), and Reports opened after the sales (the
+//   snapshot carried over them);
 // - the page's own preparation of Reports: its slices (the longest holds the page's thread),
-//   how many, and when it was done;
+//   how many, and when it was done (at 100,000 sales the bench's steps leave it little quiet
+//   time: "not done");
 // - one internal snapshot's size, and whether ten of them fit the engine's quota beside the store;
 // - closing the window (SIGTERM, as the window manager's close: the close snapshot, then the
 //   web view) to the program's exit;
@@ -476,7 +478,7 @@ const rows = [
   // History is where a year of sales is read.
   ['  History, first open (not a target)', '', (r) => r.History?.times?.length && { text: ms(r.History.times[0]) }, 'History'],
   // The first opening came `at` seconds into the run: after the page's preparation, or before
-  // it was done (the opening then finished it).
+  // it was done (the opening then read what its view needs).
   ['Reports: first opening', '< 300 ms', (r) => {
     const first = r.Reports?.first;
     return first && { text: `${ms(first.ms)} (${(first.at / 1000).toFixed(1)} s in, ${first.prepared ? 'prepared' : 'not yet prepared'})`, met: first.ms < 300 };
