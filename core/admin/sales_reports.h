@@ -30,7 +30,6 @@
 #include "core/platform/services.h"
 #include "core/storage/record_store.h"
 
-
 namespace qv::admin::reports {
 
 enum class Period { Today, Week, Month, Year };
@@ -184,8 +183,8 @@ class SnapshotCache {
   static constexpr size_t kPageSales = 2000;
   // A step of `prepare` reads pages of this many sales while less than kPrepareStepMs have
   // passed. In the desktop program's page at 100,000 sales a page of 200 took 19-24 ms (the
-  // engine opening its rows, the core parsing them), and a step among the engine's other work
-  // (a backup file written on another thread) took 55-60 ms; a page of 100 keeps such a step
+  // engine opening its rows, the core parsing them), and 45-60 ms when the engine was writing a
+  // backup file on another thread or the core's memory grew; pages of 100 keep a step well
   // under 50 ms. A step is then one page, now and then two.
   static constexpr size_t kPrepareSales = 100;
   static constexpr int64_t kPrepareStepMs = 8;
@@ -269,8 +268,8 @@ class SnapshotCache {
   size_t read_ = 0;
   bool whole_ = false;
   // Where the list at `stamp_` runs in time order (the order kept beside it), and the instant
-  // of its element `read_ - 1` as read from the list's back half: every sale after that
-  // element is no newer.
+  // of its element `read_ - 1` (the last one a page brought): once that element is in the run,
+  // every sale after it is no newer.
   std::optional<size_t> sortedFrom_;
   std::optional<int64_t> lastAt_;
   // The local times the snapshot holds were learned from `clock_` by `local_`, which tells
