@@ -404,36 +404,31 @@ std::string periodLabel(Period period) {
 std::optional<int64_t> parseInstant(std::string_view text) { return parseIso(text, nullptr); }
 
 namespace {
-// The order of `count` sales whose instants (read without a zone) `instantAt` gives by place.
+// `order` with `count` sales put in front of its list, whose instants (read without a zone)
+// `instantAt` gives by place. Only a run that reaches the front of the list goes on into them.
 template <class InstantAt>
-SalesOrder orderOf(size_t count, InstantAt instantAt) {
-  SalesOrder order{count, 0, std::nullopt};
-  for (size_t i = count; i-- > 0;) {
-    const std::optional<int64_t> at = instantAt(i);
-    if (!at || (order.newest && *at < *order.newest)) break;
-    order.newest = at;
-    ++order.sortedTail;
-  }
-  return order;
-}
-}  // namespace
-
-SalesOrder salesOrder(const json::array& stored) {
-  return orderOf(stored.size(), [&](size_t i) { return storedInstant(stored[i]); });
-}
-
-void addInFront(SalesOrder& order, const json::array& front) {
-  // Only a run that reaches the front of the list goes on into the sales put before it.
+void extendInFront(SalesOrder& order, size_t count, InstantAt instantAt) {
   bool running = order.sortedTail == order.count;
-  for (size_t i = front.size(); running && i-- > 0;) {
-    const auto at = storedInstant(front[i]);
+  for (size_t i = count; running && i-- > 0;) {
+    const std::optional<int64_t> at = instantAt(i);
     running = at && !(order.newest && *at < *order.newest);
     if (running) {
       order.newest = at;
       ++order.sortedTail;
     }
   }
-  order.count += front.size();
+  order.count += count;
+}
+}  // namespace
+
+SalesOrder salesOrder(const json::array& stored) {
+  SalesOrder order;  // an empty list's, which the whole list then goes in front of
+  addInFront(order, stored);
+  return order;
+}
+
+void addInFront(SalesOrder& order, const json::array& front) {
+  extendInFront(order, front.size(), [&](size_t i) { return storedInstant(front[i]); });
 }
 
 std::optional<SalesOrder> salesOrderIn(const json::value& summary) {
@@ -652,8 +647,8 @@ void SnapshotCache::keepOrder(storage::RecordStore& store, std::string_view key,
   store.amendKeptSummary(key, stamp, [&](json::value& summary) {
     auto* members = summary.if_object();
     if (!members || salesOrderIn(summary)) return;
-    const SalesOrder order =
-        orderOf(sales.size(), [&](size_t i) { return parseIso(sales[i].created_at, nullptr); });
+    SalesOrder order;
+    extendInFront(order, sales.size(), [&](size_t i) { return parseIso(sales[i].created_at, nullptr); });
     (*members)["order"] = orderJson(order);
   });
 }

@@ -3,6 +3,9 @@
 // a buffer the page reads (autoBackupFileView), not as a JSON string.
 #include <emscripten/bind.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "core/storage/auto_backup.h"
 #include "core/storage/snapshots.h"
 #include "core/wasm/arguments.h"
@@ -33,6 +36,28 @@ emscripten::val autoBackupFileView() {
 }
 
 }  // namespace
+
+namespace {
+// A writer that never answers holds nothing back for longer than this.
+constexpr int64_t kBackupWritingAtMostMs = 60'000;
+constexpr int64_t kQuietAfterBackupMs = 3'000;
+std::optional<int64_t> backupPlannedAt;
+int64_t quietUntil = 0;
+}  // namespace
+
+void noteBackupPlanned() { backupPlannedAt = services().clock.nowMillis(); }
+
+void noteBackupOutcome() {
+  backupPlannedAt.reset();
+  quietUntil = services().clock.nowMillis() + kQuietAfterBackupMs;
+}
+
+int64_t backupQuietWaitMs() {
+  const int64_t now = services().clock.nowMillis();
+  if (backupPlannedAt && now - *backupPlannedAt < kBackupWritingAtMostMs) return 1'000;
+  return std::max<int64_t>(quietUntil - now, 0);
+}
+
 }  // namespace qv::wasm
 
 QV_OPERATION(createSnapshot) {
